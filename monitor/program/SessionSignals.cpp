@@ -1,0 +1,32 @@
+#include "monitor/program/SessionSignals.h"
+
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace qmv::monitor {
+
+SessionSignals::SessionSignals(platform::EventSource& events, std::function<void()> onSessionEnd)
+    : events_(events) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+    fd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (fd_ < 0) return;
+    events_.watchFd(fd_, [this, onSessionEnd = std::move(onSessionEnd)] {
+        signalfd_siginfo info{};
+        while (read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        }
+        onSessionEnd();
+    });
+}
+
+SessionSignals::~SessionSignals() {
+    if (fd_ < 0) return;
+    events_.unwatchFd(fd_);
+    close(fd_);
+}
+
+}  // namespace qmv::monitor

@@ -1,0 +1,128 @@
+// QMV ORVESTA: program entry. Chooses the clock, the window system and the
+// simulated machine from the environment, guards the single instance,
+// creates the three windows and runs the message loop.
+#include <iostream>
+#include <memory>
+
+#include "machine/Machine.h"
+#include "monitor/forms/KRSetFormDesign.h"
+#include "monitor/forms/MessageFormDesign.h"
+#include "monitor/program/ProgramEnvironment.h"
+#include "monitor/program/SessionSignals.h"
+#include "monitor/shell/MainForm.h"
+#include "platform/app/Application.h"
+#include "platform/instance/NamedMutex.h"
+#include "platform/ipc/WindowMessages.h"
+#include "platform/ui/headless/HeadlessBackend.h"
+#ifdef QMV_HAVE_FLTK
+#include "platform/ui/fltk/FltkBackend.h"
+#endif
+
+namespace {
+
+using namespace qmv;
+
+constexpr const char kProgramTitle[] = "QMV ORVESTA";
+constexpr const char kMutexName[] = "Global\\GQMV";
+constexpr const char kAlreadyRunning[] = "QMV ORVESTA already in this or other user process!!";
+
+std::unique_ptr<platform::UiBackend> chooseBackend(const monitor::ProgramEnvironment& env) {
+#ifdef QMV_HAVE_FLTK
+    if (!env.headless) return std::make_unique<platform::FltkBackend>();
+#endif
+    (void)env;
+    return std::make_unique<platform::HeadlessBackend>(std::cout);
+}
+
+// The session's end as the system announces it: may we close, then closed.
+void endSession(monitor::TMainForm& form) {
+    platform::WindowMessage query{platform::wm::QueryEndSession, 0, 0, 0};
+    form.WndProc(query);
+    platform::WindowMessage ended{platform::wm::EndSession, query.result != 0 ? 1u : 0u, 0, 0};
+    form.WndProc(ended);
+}
+
+int runProgram(const monitor::ProgramEnvironment& env) {
+    std::unique_ptr<machine::Machine> pc = env.machinePath.empty()
+                                               ? machine::Machine::loadDefault()
+                                               : machine::Machine::load(env.machinePath);
+
+    std::unique_ptr<platform::Clock> clock;
+    if (env.virtualClock) {
+        clock = std::make_unique<platform::VirtualClock>(platform::RealClock().wallMs());
+    } else {
+        clock = std::make_unique<platform::RealClock>();
+    }
+    auto backend = chooseBackend(env);
+    platform::Application app(*clock, backend->events());
+    app.setBackend(backend.get());
+
+    // 1. One instance on the whole machine.
+    platform::NamedMutex::Result mutexResult{};
+    auto mutex = platform::NamedMutex::create(kMutexName, mutexResult);
+    if (mutexResult == platform::NamedMutex::Result::AlreadyExists) {
+        app.messageBox(kAlreadyRunning, kProgramTitle, platform::mb::Ok);
+        return 0;
+    }
+
+    // 2. The application runs hidden in the tray.
+    app.title = kProgramTitle;
+
+    monitor::StartupServices services{platform::realHost(), pc->os(), app};
+    monitor::ProcessState state;
+    monitor::AppSettings settings;
+    monitor::LanguageTables tables;
+    platform::Form root(nullptr, "Application", "TApplication");
+
+    try {
+        // 3. The three windows, then the loop.
+        auto& mainForm = root.make<monitor::TMainForm>(services, state, settings, tables,
+                                                       monitor::StartupSteps{});
+        mainForm.FormCreate();
+        app.mainForm = &mainForm;
+        auto& setForm = root.make<monitor::TKRSetFormDesign>();
+        root.make<monitor::TMessageFormDesign>();
+        mainForm.KRSetForm = &setForm;
+
+        platform::MessageReceiver messages(app.events(), [&](unsigned id) {
+            app.post([&mainForm, id] {
+                platform::WindowMessage m{id, 0, 0, 0};
+                mainForm.WndProc(m);
+            });
+        });
+        monitor::SessionSignals signals(app.events(),
+                                        [&] { app.post([&] { endSession(mainForm); }); });
+        platform::Timer stopTimer(nullptr, "StopTimer", 0, false);
+        if (env.stopAfterMs) {
+            stopTimer.setInterval(static_cast<uint32_t>(std::max<int64_t>(*env.stopAfterMs, 1)));
+            stopTimer.setOnTimer([&](platform::Timer& t) {
+                t.setEnabled(false);
+                endSession(mainForm);
+            });
+            stopTimer.setEnabled(true);
+        }
+        app.run();
+    } catch (const monitor::StartupAbort& abort) {
+        return abort.exitCode;
+    } catch (const std::exception& error) {
+        app.showException(error);
+        return 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    qmv::monitor::ProgramEnvironment env;
+    try {
+        env = qmv::monitor::ProgramEnvironment::read();
+        return runProgram(env);
+    } catch (const qmv::machine::DescriptionError& error) {
+        std::cerr << "QMV ORVESTA: " << error.what() << std::endl;
+        return 2;
+    } catch (const std::runtime_error& error) {
+        std::cerr << "QMV ORVESTA: " << error.what() << std::endl;
+        return 2;
+    }
+}

@@ -1,0 +1,331 @@
+#include "monitor/shell/MainForm.h"
+
+#include <cstdio>
+
+#include "monitor/settings/Language.h"
+#include "monitor/settings/SettingsFile.h"
+#include "platform/debug/DebugOutput.h"
+#include "platform/ipc/WindowMessages.h"
+
+namespace qmv::monitor {
+
+using platform::WindowMessage;
+namespace wm = platform::wm;
+namespace mb = platform::mb;
+
+namespace {
+
+constexpr int kMsgProgramTitle = 1;
+constexpr int kMsgUnsupportedWindows = 3;
+constexpr int kMsgExitQuestion = 10;
+constexpr int kMsgExitCaption = 11;
+constexpr int kMsgRaidMonitoring = 78;
+constexpr int kMsgRaidGridSerial = 105;
+constexpr int kMsgRaidGridModel = 106;
+constexpr int kMsgRaidGrid2Row1 = 107;
+constexpr int kMsgRaidGrid2Row2 = 108;
+constexpr int kMsgRaidGrid2Header = 109;
+constexpr int kMsgRaidDisk = 119;
+constexpr int kTitleWarning = 1;
+constexpr uint32_t kMsPerMinute = 60000;
+constexpr uint32_t kResumeDelayMs = 1000;
+constexpr int kOpaque = 255;
+constexpr int kPercent = 100;
+
+}  // namespace
+
+TMainForm::TMainForm(platform::Component* owner, StartupServices& services, ProcessState& state,
+                     AppSettings& settings, LanguageTables& tables, StartupSteps steps)
+    : TMainFormDesign(owner),
+      services_(services),
+      state_(state),
+      settings_(settings),
+      tables_(tables),
+      steps_(std::move(steps)) {
+    // 1. The design is built; no highlighted grid cell; flags cleared.
+    StringGrid1->clearSelection();
+    StringGrid2->clearSelection();
+    state_.SessionEnding = false;
+    state_.ExitRequested = false;
+    wireEvents();
+
+    // 2. Settings, 3. language tables.
+    LoadSettings(settings_, services_.host);
+    StayOnTop->setChecked(settings_.StayOnTop);
+    LoadMessages(tables_, *this, languageFolder(), settings_.Language, services_.host);
+
+    // 4. Windows version, 5. bitness.
+    determineWindowsVersion();
+    determineBitness();
+
+    // 6. Port-I/O library, 7. sensor path, 8. RAID access.
+    if (steps_.bindPortIo && !steps_.bindPortIo(services_, state_)) throw StartupAbort{0};
+    state_.ChipCode = 0x50;
+    if (steps_.detectSensors && !steps_.detectSensors(services_, state_)) throw StartupAbort{0};
+    if (steps_.selectRaidBackend) steps_.selectRaidBackend(services_, state_);
+}
+
+TMainForm::~TMainForm() {
+    FormDestroy();
+}
+
+std::filesystem::path TMainForm::languageFolder() const {
+    return services_.programFolder() / "Lang";
+}
+
+int TMainForm::warn(int messageNumber, unsigned flags) {
+    return services_.app.messageBox(tables_.message(messageNumber), tables_.title(kTitleWarning),
+                                    flags);
+}
+
+void TMainForm::determineWindowsVersion() {
+    versionInfo_ = services_.os.version();
+    const auto& v = versionInfo_;
+    if (v.platformId != platform::os::PlatformWin32Nt) {
+        warn(kMsgUnsupportedWindows);
+        throw StartupAbort{0};
+    }
+    if (v.majorVersion == 5 && v.minorVersion <= 2) {
+        state_.OsGeneration = kOsGeneration2000ToServer2003;
+    } else if (v.majorVersion == 6 && v.minorVersion == 0) {
+        state_.OsGeneration = kOsGenerationVista;
+    } else if (v.majorVersion == 6 && v.minorVersion == 1) {
+        state_.OsGeneration = kOsGenerationWindows7;
+    } else {
+        warn(kMsgUnsupportedWindows);
+        throw StartupAbort{0};
+    }
+}
+
+void TMainForm::determineBitness() {
+    systemInfo_ = services_.os.hasNativeSystemInfo() ? services_.os.nativeSystemInfo()
+                                                     : services_.os.systemInfo();
+    if (versionInfo_.majorVersion < 6) return;
+    if (systemInfo_.processorArchitecture == platform::os::ArchitectureAmd64) {
+        state_.OsBitness = kOsBitness64;
+    } else if (systemInfo_.processorArchitecture == platform::os::ArchitectureIntel) {
+        state_.OsBitness = kOsBitness32;
+    }
+}
+
+void TMainForm::wireEvents() {
+    onShow = [this](platform::Form&) { FormShow(); };
+    onCloseQuery = [this](platform::Form&, bool& canClose) { FormCloseQuery(canClose); };
+    onClose = [this](platform::Form&) { FormClose(); };
+    SetupMenu->onClick = [this](platform::MenuItem&) { SetupMenuClick(); };
+    SetupPopup->onClick = [this](platform::MenuItem&) { SetupMenuClick(); };
+    MinMenu->onClick = [this](platform::MenuItem&) { MinMenuClick(); };
+    ExitMenu->onClick = [this](platform::MenuItem&) { ExitMenuClick(); };
+    ExitPopup->onClick = [this](platform::MenuItem&) { ExitMenuClick(); };
+    MonitorPopup->onClick = [this](platform::MenuItem&) { MonitorPopupClick(); };
+}
+
+void TMainForm::FormCreate() {
+    disableMessage_ = platform::registerWindowMessage("KRC_QMV_DISABLE");
+    enableMessage_ = platform::registerWindowMessage("KRC_QMV_ENABLE");
+    iconNotifyMessage_ = platform::registerWindowMessage("IconNotify");
+    tray_.add(tables_.message(kMsgProgramTitle));
+
+    ApplyMainWindowLanguage(*this, languageFolder(), settings_.Language);
+    LoadMessages(tables_, *this, languageFolder(), settings_.Language, services_.host);
+
+    LogTimer->setInterval(static_cast<uint32_t>(settings_.RecordTime) * kMsPerMinute);
+    prepareRaidGrids();
+
+    // The box reflects the file from now on; clicks write it back.
+    StayOnTop->onClick = [this](platform::Control&) { StayOnTopClick(); };
+    MonitorTimer->setOnTimer([this](platform::Timer&) { MonitorTimerTimer(); });
+    if (anyMonitorEnabled()) {
+        MonitorTimer->setInterval(static_cast<uint32_t>(settings_.DetectTime));
+        MonitorTimer->setEnabled(true);
+    }
+}
+
+void TMainForm::prepareRaidGrids() {
+    StringGrid1->setColWidth(0, 50);
+    StringGrid1->setColWidth(1, 100);
+    StringGrid1->setColWidth(2, 100);
+    StringGrid1->setCell(1, 0, tables_.message(kMsgRaidDisk) + " #0");
+    StringGrid1->setCell(2, 0, tables_.message(kMsgRaidDisk) + " #1");
+    StringGrid1->setCell(0, 1, tables_.message(kMsgRaidGridSerial));
+    StringGrid1->setCell(0, 2, tables_.message(kMsgRaidGridModel));
+    StringGrid2->setColWidth(0, 60);
+    StringGrid2->setColWidth(1, 150);
+    StringGrid2->setCell(0, 1, tables_.message(kMsgRaidGrid2Row1));
+    StringGrid2->setCell(0, 2, tables_.message(kMsgRaidGrid2Row2));
+    StringGrid2->setCell(1, 0, tables_.message(kMsgRaidGrid2Header));
+    const std::string raidCell =
+        settings_.RaidMonitorEnable ? tables_.message(kMsgRaidMonitoring) : "";
+    StringGrid1->setCell(1, 1, raidCell);
+    StringGrid1->setCell(2, 1, raidCell);
+}
+
+bool TMainForm::anyMonitorEnabled() const {
+    return settings_.TemperatureMonitorEnable || settings_.FanMonitorEnable ||
+           settings_.VoltageMonitorEnable || settings_.RaidMonitorEnable;
+}
+
+void TMainForm::FormShow() {
+    ApplyStayOnTop();
+}
+
+void TMainForm::ApplyStayOnTop() {
+    setTopMost(StayOnTop->checked());
+}
+
+void TMainForm::StayOnTopClick() {
+    ApplyStayOnTop();
+    settings_.StayOnTop = StayOnTop->checked();
+    WriteStayOnTop(settings_, settings_.StayOnTop);
+}
+
+void TMainForm::ApplyTransparency() {
+    setAlpha(static_cast<int>(static_cast<unsigned>(kPercent - settings_.Transparent) * kOpaque /
+                              kPercent));
+}
+
+void TMainForm::HideToTray() {
+    tray_.add(tables_.message(kMsgProgramTitle));
+    hide();
+}
+
+void TMainForm::ShowTheWindow() {
+    show();
+    bringToFront();
+    if (BlinkTimer->enabled()) {
+        BlinkTimer->setEnabled(false);
+        tray_.modify(true, tables_.message(kMsgProgramTitle));
+    }
+}
+
+void TMainForm::FormCloseQuery(bool& canClose) {
+    if (state_.SessionEnding) {
+        canClose = true;
+        return;
+    }
+    if (!state_.ExitRequested) {
+        canClose = false;
+        HideToTray();
+        return;
+    }
+    const int answer =
+        services_.app.messageBox(tables_.message(kMsgExitQuestion),
+                                 tables_.message(kMsgExitCaption), mb::YesNo | mb::IconQuestion);
+    canClose = answer == mb::IdYes;
+    if (!canClose) state_.ExitRequested = false;
+}
+
+void TMainForm::FormClose() {
+    *closing_ = true;
+    LogTimer->setEnabled(false);
+    MonitorTimer->setEnabled(false);
+    LogTimer->setOnTimer(nullptr);
+    MonitorTimer->setOnTimer(nullptr);
+    if (steps_.releaseHardware) steps_.releaseHardware(state_);
+}
+
+void TMainForm::FormDestroy() {
+    tray_.remove();
+}
+
+void TMainForm::SetupMenuClick() {
+    if (KRSetForm == nullptr || KRSetForm->visible()) return;
+    LogTimer->setEnabled(false);
+    MonitorTimer->setEnabled(false);
+    const auto closing = closing_;
+    KRSetForm->showModal();
+    // The main window may have closed while the dialog was open.
+    if (*closing) return;
+    ApplyTransparency();
+    MonitorTimer->setInterval(static_cast<uint32_t>(settings_.DetectTime));
+    LogTimer->setInterval(static_cast<uint32_t>(settings_.RecordTime) * kMsPerMinute);
+    if (anyMonitorEnabled()) MonitorTimer->setEnabled(true);
+}
+
+void TMainForm::MinMenuClick() {
+    HideToTray();
+}
+
+void TMainForm::ExitMenuClick() {
+    if (KRSetForm != nullptr && KRSetForm->visible()) KRSetForm->close();
+    state_.ExitRequested = true;
+    close();
+}
+
+void TMainForm::MonitorPopupClick() {
+    ShowTheWindow();
+}
+
+void TMainForm::trayCallback(intptr_t mouseMessage) {
+    if (mouseMessage == wm::LButtonDblClk) {
+        setLayered(true);
+        ShowTheWindow();
+        ApplyTransparency();
+    } else if (mouseMessage == wm::RButtonUp) {
+        PopupMenu->popup(0, 0);
+    }
+}
+
+void TMainForm::WndProc(WindowMessage& message) {
+    if (message.msg == disableMessage_ && disableMessage_ != 0) {
+        platform::outputDebugString("KRC_QMV_DISABLE");
+        MonitorTimer->setEnabled(false);
+    }
+    if (message.msg == enableMessage_ && enableMessage_ != 0) {
+        platform::outputDebugString("KRC_QMV_ENABLE");
+        MonitorTimer->setEnabled(true);
+    }
+    if (message.msg == wm::EndSession || message.msg == wm::QueryEndSession) {
+        LogTimer->setEnabled(false);
+        MonitorTimer->setEnabled(false);
+        state_.SessionEnding = true;
+    }
+    if (message.msg == wm::PowerBroadcast) {
+        if (message.wParam == wm::PbtApmResumeSuspend) {
+            services_.clock().sleep(kResumeDelayMs);
+            MonitorTimer->setEnabled(true);
+        } else if (message.wParam == wm::PbtApmSuspend) {
+            LogTimer->setEnabled(false);
+            MonitorTimer->setEnabled(false);
+        }
+    }
+    if (message.msg == wm::SysCommand && message.wParam == wm::ScMinimize) {
+        HideToTray();
+        return;
+    }
+    if (message.msg == iconNotifyMessage_ && iconNotifyMessage_ != 0) {
+        trayCallback(message.lParam);
+        return;
+    }
+    // The standard procedure: the session's end asks whether we may close,
+    // and closes the window once it has ended.
+    if (message.msg == wm::QueryEndSession) {
+        bool canClose = true;
+        FormCloseQuery(canClose);
+        message.result = canClose ? 1 : 0;
+    } else if (message.msg == wm::EndSession && message.wParam != 0) {
+        close();
+    }
+}
+
+void TMainForm::MonitorTimerTimer() {
+    if (steps_.monitorCycle) steps_.monitorCycle();
+    printCycleLine();
+}
+
+void TMainForm::printCycleLine() {
+    auto* backend = services_.app.backend();
+    if (backend == nullptr) return;
+    auto shown = [](const platform::Label* label) { return label->caption(); };
+    const platform::LocalTime t = services_.clock().localTime();
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d ", t.hour, t.minute, t.second);
+    std::string line = stamp + std::string("CPU ") + shown(CPUTemperture_Lbl) + " | SYS " +
+                       shown(SYSTemperture_Lbl) + " | FAN1 " + shown(FAN1RPM_Lbl) + " | FAN2 " +
+                       shown(FAN2RPM_Lbl) + " | 3.3V " + shown(V3_Lbl) + " | 5V " + shown(V5_Lbl) +
+                       " | 12V " + shown(V12_Lbl) + " | VCore " + shown(VCore_Lbl) + " | " +
+                       Message_Lbl->caption();
+    backend->statusLine(line);
+}
+
+}  // namespace qmv::monitor

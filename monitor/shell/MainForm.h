@@ -1,0 +1,95 @@
+// The main window: start-up, the window procedure, the menus and closing.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "monitor/forms/MainFormDesign.h"
+#include "monitor/settings/AppSettings.h"
+#include "monitor/settings/MessageTables.h"
+#include "monitor/settings/Wcdescomp.h"
+#include "monitor/shell/ProcessState.h"
+#include "monitor/shell/StartupServices.h"
+#include "monitor/shell/TrayIcon.h"
+#include "platform/ui/WindowMessage.h"
+
+namespace qmv::monitor {
+
+// Start-up steps that the hardware and RAID subsystems fill in. Each
+// returns false when the program must end (its message is shown already).
+struct StartupSteps {
+    std::function<bool(StartupServices&, ProcessState&)> bindPortIo;
+    std::function<bool(StartupServices&, ProcessState&)> detectSensors;
+    std::function<void(StartupServices&, ProcessState&)> selectRaidBackend;
+    // Frees the libraries and handles of the steps above on close.
+    std::function<void(ProcessState&)> releaseHardware;
+    // One monitor cycle.
+    std::function<void()> monitorCycle;
+};
+
+class TMainForm : public TMainFormDesign {
+  public:
+    // Runs the start-up sequence; throws StartupAbort when it must end.
+    TMainForm(platform::Component* owner, StartupServices& services, ProcessState& state,
+              AppSettings& settings, LanguageTables& tables, StartupSteps steps);
+    ~TMainForm() override;
+
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery(bool& canClose);
+    void FormClose();
+    void FormDestroy();
+    void WndProc(platform::WindowMessage& message);
+
+    void SetupMenuClick();
+    void MinMenuClick();
+    void ExitMenuClick();
+    void MonitorPopupClick();
+    void StayOnTopClick();
+    void MonitorTimerTimer();
+
+    // The settings dialog, once the program created it.
+    platform::Form* KRSetForm = nullptr;
+
+    TrayIcon& tray() { return tray_; }
+    unsigned disableMessage() const { return disableMessage_; }
+    unsigned enableMessage() const { return enableMessage_; }
+    unsigned iconNotifyMessage() const { return iconNotifyMessage_; }
+    std::filesystem::path languageFolder() const;
+
+    // Shows a message box with title 1 as caption.
+    int warn(int messageNumber, unsigned flags = 0);
+
+    void HideToTray();
+    void ShowTheWindow();
+    void ApplyTransparency();
+    void ApplyStayOnTop();
+
+    TWCDESComp WCDESComp1;
+
+  private:
+    void determineWindowsVersion();
+    void determineBitness();
+    void prepareRaidGrids();
+    bool anyMonitorEnabled() const;
+    void trayCallback(intptr_t mouseMessage);
+    void wireEvents();
+    void printCycleLine();
+
+    StartupServices& services_;
+    ProcessState& state_;
+    AppSettings& settings_;
+    LanguageTables& tables_;
+    StartupSteps steps_;
+    TrayIcon tray_;
+    unsigned disableMessage_ = 0;
+    unsigned enableMessage_ = 0;
+    unsigned iconNotifyMessage_ = 0;
+    platform::OsVersionInfo versionInfo_;
+    platform::SystemInfo systemInfo_;
+    // Set while closing so a Setup handler still waiting on the dialog
+    // leaves the destroyed timers alone.
+    std::shared_ptr<bool> closing_ = std::make_shared<bool>(false);
+};
+
+}  // namespace qmv::monitor

@@ -1,0 +1,148 @@
+#include "platform/app/Application.h"
+
+#include <algorithm>
+#include <climits>
+#include <stdexcept>
+
+#include "platform/ui/Backend.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/Types.h"
+
+namespace qmv::platform {
+
+namespace {
+Application* g_current = nullptr;
+constexpr int64_t kNoDeadline = INT64_MAX;
+}  // namespace
+
+Application::Application(Clock& clock, EventSource& events) : clock_(clock), events_(events) {
+    g_current = this;
+}
+
+Application::~Application() {
+    for (Timer* t : armed_) t->detachFromLoop();
+    if (g_current == this) g_current = nullptr;
+}
+
+Application& Application::current() {
+    if (g_current == nullptr) throw std::logic_error("no application object");
+    return *g_current;
+}
+
+bool Application::exists() {
+    return g_current != nullptr;
+}
+
+int Application::messageBox(const std::string& text, const std::string& caption, unsigned flags) {
+    if (backend_ == nullptr) return (flags & mb::ButtonMask) == mb::YesNo ? mb::IdYes : mb::IdOk;
+    return backend_->messageBox(text, caption, flags);
+}
+
+void Application::showException(const std::exception& error) {
+    messageBox(error.what(), title, mb::Ok | mb::IconError);
+}
+
+void Application::handleEvent(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        showException(error);
+    }
+}
+
+void Application::post(std::function<void()> message) {
+    posted_.push_back(std::move(message));
+}
+
+bool Application::dispatchPosted() {
+    if (posted_.empty()) return false;
+    auto message = std::move(posted_.front());
+    posted_.pop_front();
+    handleEvent(message);
+    return true;
+}
+
+Timer* Application::nextDueTimer() const {
+    Timer* next = nullptr;
+    for (Timer* t : armed_) {
+        if (next == nullptr || t->dueAt() < next->dueAt()) next = t;
+    }
+    return next;
+}
+
+void Application::fireTimer(Timer& timer) {
+    // Re-arm from now: a late or slow tick never queues a burst of ticks.
+    timer.setDueAt(clock_.monotonicMs() + timer.interval());
+    ++timerTicks_;
+    handleEvent([&timer] { timer.tick(); });
+}
+
+void Application::step(int64_t deadlineMs) {
+    if (dispatchPosted()) return;
+    const int64_t now = clock_.monotonicMs();
+    Timer* next = nextDueTimer();
+    if (next != nullptr && next->dueAt() <= now) {
+        fireTimer(*next);
+        return;
+    }
+    const int64_t wakeAt = std::min(next != nullptr ? next->dueAt() : kNoDeadline, deadlineMs);
+    if (clock_.isVirtual()) {
+        // Virtual time: take what the outside world has, then jump ahead.
+        if (events_.wait(0)) return;
+        if (wakeAt == kNoDeadline) {
+            events_.wait(-1);
+            return;
+        }
+        clock_.advanceTo(wakeAt);
+        return;
+    }
+    const int timeout = wakeAt == kNoDeadline
+                            ? -1
+                            : static_cast<int>(std::clamp<int64_t>(wakeAt - now, 0, INT_MAX));
+    events_.wait(timeout);
+}
+
+void Application::run() {
+    while (!terminated_) step(kNoDeadline);
+}
+
+void Application::processMessages() {
+    for (;;) {
+        if (terminated_) return;
+        if (dispatchPosted()) continue;
+        if (events_.wait(0)) continue;
+        Timer* next = nextDueTimer();
+        if (next != nullptr && next->dueAt() <= clock_.monotonicMs()) {
+            fireTimer(*next);
+            continue;
+        }
+        return;
+    }
+}
+
+bool Application::runUntil(const std::function<bool()>& done, int64_t maxMs) {
+    const int64_t deadline = clock_.monotonicMs() + maxMs;
+    while (!done() && !terminated_) {
+        // What falls due exactly at the deadline still runs.
+        const Timer* next = nextDueTimer();
+        const bool workLeft = !posted_.empty() || (next != nullptr && next->dueAt() <= deadline);
+        if (clock_.monotonicMs() >= deadline && !workLeft) break;
+        step(deadline);
+    }
+    return done();
+}
+
+void Application::runFor(int64_t ms) {
+    runUntil([] { return false; }, ms);
+}
+
+void Application::armTimer(Timer& timer) {
+    if (std::find(armed_.begin(), armed_.end(), &timer) == armed_.end()) armed_.push_back(&timer);
+    timer.setDueAt(clock_.monotonicMs() + timer.interval());
+}
+
+void Application::disarmTimer(Timer& timer) {
+    std::erase(armed_, &timer);
+}
+
+}  // namespace qmv::platform

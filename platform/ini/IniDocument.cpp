@@ -1,0 +1,370 @@
+#include "platform/ini/IniDocument.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+#include <utility>
+
+#include "platform/Exception.h"
+
+namespace qmv::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    }
+    return true;
+}
+
+std::string lowered(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) c = lowerAscii(c);
+    return result;
+}
+
+bool hasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != text.npos;
+}
+
+// Owns a file descriptor for the span of one operation.
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now and reports whether the close succeeded.
+    bool close() {
+        const int fd = std::exchange(fd_, -1);
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+// The bytes of the regular file at path, or nothing with *error set to the
+// reason (an errno value).
+std::optional<std::string> readFile(const fs::path& path, int* error) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) {
+        *error = errno;
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        *error = errno;
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return std::nullopt;
+    }
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *error = errno;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    return data;
+}
+
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+[[noreturn]] void throwWriteError(const fs::path& path) {
+    throw IniFileError("Unable to write to " + path.string());
+}
+
+void atomicWrite(const fs::path& path, std::string_view data) {
+    // Replace the file a symbolic link names rather than the link itself.
+    fs::path target = path;
+    std::error_code ec;
+    if (fs::is_symlink(path, ec)) {
+        fs::path resolved = fs::canonical(path, ec);
+        if (!ec) target = std::move(resolved);
+    }
+
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists) {
+        // Not a file, or a file we may not write (as WritePrivateProfileString
+        // fails on it), even though the folder would allow the rename.
+        if (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0) throwWriteError(path);
+    } else if (errno != ENOENT) {
+        throwWriteError(path);
+    }
+
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::string tempName = (folder / ("." + target.filename().string() + ".tmp.XXXXXX")).string();
+    const int rawFd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    if (rawFd < 0) throwWriteError(path);
+    Fd fd(rawFd);
+
+    bool ok = true;
+    if (exists) {
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
+            if (::fchown(fd.get(), st.st_uid, st.st_gid) != 0) {
+                // Not permitted: the new file stays ours, as any rewrite would.
+            }
+        }
+        ok = ::fchmod(fd.get(), st.st_mode & 07777) == 0;
+    } else {
+        ok = ::fchmod(fd.get(), 0600) == 0;  // whatever the umask
+    }
+    ok = ok && writeAll(fd.get(), data) && ::fsync(fd.get()) == 0;
+    ok = fd.close() && ok;
+    ok = ok && ::rename(tempName.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tempName.c_str());
+        throwWriteError(path);
+    }
+
+    // Make the rename itself durable. The new content is already in place, so
+    // a folder that cannot be flushed (some file systems refuse) is no error.
+    Fd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.get() >= 0) {
+        if (::fsync(folderFd.get()) != 0) {
+            // Best effort, see above.
+        }
+    }
+}
+
+}  // namespace
+
+IniDocument::Line IniDocument::makeLine(std::string content, std::string eol) {
+    Line line;
+    line.content = std::move(content);
+    line.eol = std::move(eol);
+    const std::string_view text = trim(line.content);
+    if (text.empty()) {
+        line.kind = Kind::Blank;
+    } else if (text.front() == ';') {
+        line.kind = Kind::Comment;
+    } else if (const auto close = text.rfind(']'); text.front() == '[' && close != text.npos) {
+        line.kind = Kind::Section;
+        line.name = std::string(trim(text.substr(1, close - 1)));
+    } else if (const auto equals = line.content.find('='); equals != std::string::npos) {
+        const std::string_view name = trim(std::string_view(line.content).substr(0, equals));
+        if (name.empty()) {
+            line.kind = Kind::Other;
+        } else {
+            line.kind = Kind::Key;
+            line.name = std::string(name);
+            std::size_t start = equals + 1;
+            while (start < line.content.size() && isBlank(line.content[start])) ++start;
+            line.valueStart = start;
+        }
+    } else {
+        line.kind = Kind::Other;
+    }
+    return line;
+}
+
+IniDocument IniDocument::parse(std::string_view text) {
+    IniDocument document;
+    bool styleKnown = false;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t newline = text.find('\n', pos);
+        if (newline == text.npos) {
+            document.lines_.push_back(makeLine(std::string(text.substr(pos)), ""));
+            break;
+        }
+        std::string_view content = text.substr(pos, newline - pos);
+        std::string eol = "\n";
+        if (!content.empty() && content.back() == '\r') {
+            content.remove_suffix(1);
+            eol = "\r\n";
+        }
+        if (!styleKnown) {
+            document.eol_ = eol;
+            styleKnown = true;
+        }
+        document.lines_.push_back(makeLine(std::string(content), std::move(eol)));
+        pos = newline + 1;
+    }
+    return document;
+}
+
+IniDocument IniDocument::load(const fs::path& path) {
+    int error = 0;
+    const auto data = readFile(path, &error);
+    return data ? parse(*data) : IniDocument();
+}
+
+IniDocument IniDocument::loadForUpdate(const fs::path& path) {
+    int error = 0;
+    const auto data = readFile(path, &error);
+    if (data) return parse(*data);
+    if (error == ENOENT || error == ENOTDIR) return IniDocument();
+    throwWriteError(path);
+}
+
+std::string IniDocument::text() const {
+    std::size_t size = 0;
+    for (const Line& line : lines_) size += line.content.size() + line.eol.size();
+    std::string result;
+    result.reserve(size);
+    for (const Line& line : lines_) {
+        result += line.content;
+        result += line.eol;
+    }
+    return result;
+}
+
+std::optional<IniDocument::SectionRange> IniDocument::findSection(std::string_view section) const {
+    section = trim(section);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].kind != Kind::Section || !equalsIgnoreCase(lines_[i].name, section)) continue;
+        std::size_t end = i + 1;
+        while (end < lines_.size() && lines_[end].kind != Kind::Section) ++end;
+        return SectionRange{i, end};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> IniDocument::findKey(const SectionRange& range,
+                                                std::string_view key) const {
+    key = trim(key);
+    for (std::size_t i = range.header + 1; i < range.end; ++i) {
+        if (lines_[i].kind == Kind::Key && equalsIgnoreCase(lines_[i].name, key)) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> IniDocument::get(std::string_view section, std::string_view key) const {
+    const auto range = findSection(section);
+    if (!range) return std::nullopt;
+    const auto index = findKey(*range, key);
+    if (!index) return std::nullopt;
+    const Line& line = lines_[*index];
+    std::string_view value = trim(std::string_view(line.content).substr(line.valueStart));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    if (value.size() > kMaxValueLength) value = value.substr(0, kMaxValueLength);
+    return std::string(value);
+}
+
+void IniDocument::ensureEol(Line& line) const {
+    if (!line.eol.empty()) return;
+    // A CR ending the content must stay content: only CRLF keeps it so.
+    line.eol = (!line.content.empty() && line.content.back() == '\r') ? "\r\n" : eol_;
+}
+
+void IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
+    section = trim(section);
+    key = trim(key);
+    if (hasLineBreak(section)) throw IniFileError("INI section name holds a line break");
+    if (hasLineBreak(key) || key.empty() || key.find('=') != key.npos || key.front() == ';' ||
+        key.front() == '[') {
+        throw IniFileError("Invalid INI key name '" + std::string(key) + "'");
+    }
+    if (hasLineBreak(value)) {
+        throw IniFileError("INI value of [" + std::string(section) + "] " + std::string(key) +
+                           " holds a line break");
+    }
+
+    const auto range = findSection(section);
+    if (!range) {
+        if (!lines_.empty()) ensureEol(lines_.back());
+        lines_.push_back(makeLine("[" + std::string(section) + "]", eol_));
+        lines_.push_back(makeLine(std::string(key) + "=" + std::string(value), eol_));
+        return;
+    }
+
+    if (const auto index = findKey(*range, key)) {
+        Line& line = lines_[*index];
+        std::string content = line.content.substr(0, line.valueStart);
+        content += value;
+        line = makeLine(std::move(content), std::move(line.eol));
+        return;
+    }
+
+    std::size_t last = range->header;
+    for (std::size_t i = range->header + 1; i < range->end; ++i) {
+        if (lines_[i].kind == Kind::Key) last = i;
+    }
+    ensureEol(lines_[last]);
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last + 1),
+                  makeLine(std::string(key) + "=" + std::string(value), eol_));
+}
+
+bool IniDocument::hasSection(std::string_view section) const {
+    return findSection(section).has_value();
+}
+
+std::vector<std::string> IniDocument::keys(std::string_view section) const {
+    std::vector<std::string> result;
+    const auto range = findSection(section);
+    if (!range) return result;
+    std::set<std::string> seen;
+    for (std::size_t i = range->header + 1; i < range->end; ++i) {
+        const Line& line = lines_[i];
+        if (line.kind == Kind::Key && seen.insert(lowered(line.name)).second) {
+            result.push_back(line.name);
+        }
+    }
+    return result;
+}
+
+std::vector<std::string> IniDocument::sections() const {
+    std::vector<std::string> result;
+    std::set<std::string> seen;
+    for (const Line& line : lines_) {
+        if (line.kind == Kind::Section && !line.name.empty() &&
+            seen.insert(lowered(line.name)).second) {
+            result.push_back(line.name);
+        }
+    }
+    return result;
+}
+
+void IniDocument::save(const fs::path& path) const {
+    atomicWrite(path, text());
+}
+
+}  // namespace qmv::platform

@@ -1,0 +1,39 @@
+// Facts Linux really has: environment, locale, computer name, the program's
+// own file and version. Tests override single facts by deriving.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace qmv::platform {
+
+struct FileVersion {
+    unsigned major = 0;
+    unsigned minor = 0;
+    unsigned release = 0;
+    unsigned build = 0;
+};
+
+class Host {
+  public:
+    virtual ~Host() = default;
+    // An environment variable; APPDATA maps to the XDG config home when unset.
+    virtual std::optional<std::string> environment(const std::string& name) const;
+    // The user locale's decimal, date and time separators.
+    virtual std::string decimalSeparator() const;
+    virtual std::string dateSeparator() const;
+    virtual std::string timeSeparator() const;
+    // The host name as a computer name: upper case, at most 15 characters.
+    virtual std::string computerName() const;
+    // Full path of the running program file.
+    virtual std::filesystem::path programPath() const;
+    virtual std::optional<FileVersion> fileVersion() const;
+
+    std::filesystem::path programFolder() const { return programPath().parent_path(); }
+};
+
+// The single real host of the process.
+Host& realHost();
+
+}  // namespace qmv::platform

@@ -1,0 +1,55 @@
+#include "platform/ui/headless/HeadlessBackend.h"
+
+#include <ostream>
+
+#include "platform/ui/Form.h"
+
+namespace qmv::platform {
+
+namespace {
+
+class HeadlessPeer final : public FormPeer {
+  public:
+    void show() override {}
+    void hide() override {}
+    void changed(Control&, Property) override {}
+};
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend(std::ostream& out) : out_(out) {}
+
+std::unique_ptr<FormPeer> HeadlessBackend::createPeer(Form&) {
+    return std::make_unique<HeadlessPeer>();
+}
+
+int HeadlessBackend::messageBox(const std::string& text, const std::string& caption,
+                                unsigned flags) {
+    ShownBox box{text, caption, flags};
+    boxes.push_back(box);
+    out_ << "[message box] " << caption << ": " << text << std::endl;
+    if (answer) return answer(box);
+    return (flags & mb::ButtonMask) == mb::YesNo ? mb::IdYes : mb::IdOk;
+}
+
+void HeadlessBackend::statusLine(const std::string& line) {
+    out_ << line << std::endl;
+}
+
+void HeadlessBackend::trayChanged(const TrayIconState& state) {
+    const bool visibleChange = state.present != tray.present || state.iconShown != tray.iconShown;
+    tray = state;
+    if (!visibleChange) return;
+    out_ << "[tray] "
+         << (!state.present    ? "removed"
+             : state.iconShown ? "icon"
+                               : "dark")
+         << std::endl;
+}
+
+void HeadlessBackend::popupMenu(PopupMenu& menu, int, int) {
+    openMenu = &menu;
+    menu.isOpen = true;
+}
+
+}  // namespace qmv::platform

@@ -1,0 +1,47 @@
+// The window system without windows: forms keep their state in the model,
+// and what a person would see (message boxes, status lines, tray changes) is
+// printed as lines. Message boxes take a documented default answer: Yes for
+// a Yes/No question, OK otherwise.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Backend.h"
+
+namespace qmv::platform {
+
+class HeadlessBackend final : public UiBackend {
+  public:
+    explicit HeadlessBackend(std::ostream& out);
+
+    const char* name() const override { return "headless"; }
+    EventSource& events() override { return events_; }
+    std::unique_ptr<FormPeer> createPeer(Form& form) override;
+    int messageBox(const std::string& text, const std::string& caption, unsigned flags) override;
+    ScreenInfo screen() override { return screen_; }
+    void statusLine(const std::string& line) override;
+    void trayChanged(const TrayIconState& state) override;
+    void popupMenu(PopupMenu& menu, int x, int y) override;
+
+    struct ShownBox {
+        std::string text;
+        std::string caption;
+        unsigned flags;
+    };
+    // Every message box shown so far, oldest first.
+    std::vector<ShownBox> boxes;
+    // Answers message boxes instead of the default when set.
+    std::function<int(const ShownBox&)> answer;
+    ScreenInfo screen_;
+    TrayIconState tray;
+    PopupMenu* openMenu = nullptr;
+
+  private:
+    std::ostream& out_;
+    PollEventSource events_;
+};
+
+}  // namespace qmv::platform

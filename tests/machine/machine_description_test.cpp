@@ -1,0 +1,65 @@
+// Machine descriptions: what they say, and how a mistake is reported.
+#include <gtest/gtest.h>
+
+#include "machine/Machine.h"
+
+namespace qmv::machine {
+namespace {
+
+TEST(MachineDescription, DefaultMachineIsA64BitWindows7) {
+    auto pc = Machine::loadDefault();
+    const auto v = pc->os().version();
+    EXPECT_EQ(v.platformId, platform::os::PlatformWin32Nt);
+    EXPECT_EQ(v.majorVersion, 6u);
+    EXPECT_EQ(v.minorVersion, 1u);
+    EXPECT_EQ(pc->os().nativeSystemInfo().processorArchitecture, platform::os::ArchitectureAmd64);
+    EXPECT_EQ(pc->os().systemInfo().processorArchitecture, platform::os::ArchitectureIntel);
+}
+
+TEST(MachineDescription, ShippedMachinesAllLoad) {
+    const std::string root = std::string(QMV_SOURCE_DIR) + "/machines/";
+    for (const char* name : {"default", "windows8", "windows2000", "windows98", "windows7-32"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NO_THROW(Machine::load(root + name));
+    }
+}
+
+TEST(MachineDescription, MistakesNameFileLineAndProblem) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"[os]\nversion = six\n", "m.conf:2: [os] version: 'six' is not MAJOR.MINOR"},
+        {"[os]\narchitecture = arm\n",
+         "m.conf:2: [os] architecture: 'arm' is not one of x86, ia64, x64"},
+        {"[os]\nbuild = 0x1FFFF\n", "m.conf:2: [os] build: value 0x1FFFF outside 0..65535"},
+        {"[os]\ncolour = red\n", "m.conf:2: [os] colour: unknown key"},
+        {"version = 6.1\n", "m.conf:1: entry outside a section"},
+        {"[os\n", "m.conf:1: section header without ']'"},
+        {"[os]\njust words\n", "m.conf:2: expected 'key = value'"},
+        {"[os]\nbuild = 1\nbuild = 2\n", "m.conf:3: key 'build' given twice"},
+        {"\n\n[gpu]\n", "m.conf:3: [gpu]: unknown section"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            Machine m(MachineDescription::parse(c.text, "m.conf"));
+            ADD_FAILURE() << "accepted";
+        } catch (const DescriptionError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+TEST(MachineDescription, MissingFileIsNamed) {
+    try {
+        Machine::load("/nonexistent/qmv/machine.conf");
+        ADD_FAILURE();
+    } catch (const DescriptionError& e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/qmv/machine.conf"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace qmv::machine
