@@ -28,7 +28,14 @@ constexpr const char kAlreadyRunning[] = "QMV ORVESTA already in this or other u
 
 std::unique_ptr<platform::UiBackend> chooseBackend(const monitor::ProgramEnvironment& env) {
 #ifdef QMV_HAVE_FLTK
-    if (!env.headless) return std::make_unique<platform::FltkBackend>();
+    if (!env.headless) {
+        try {
+            return std::make_unique<platform::FltkBackend>();
+        } catch (const std::runtime_error& error) {
+            std::cerr << "QMV ORVESTA: " << error.what() << "; running without windows"
+                      << std::endl;
+        }
+    }
 #endif
     (void)env;
     return std::make_unique<platform::HeadlessBackend>(std::cout);
@@ -90,6 +97,17 @@ int runProgram(const monitor::ProgramEnvironment& env) {
                 mainForm.WndProc(m);
             });
         });
+#ifdef QMV_HAVE_FLTK
+        if (auto* fltk = dynamic_cast<platform::FltkBackend*>(backend.get())) {
+            // The tray icon's mouse messages arrive as the icon's callback message.
+            fltk->onTrayMouse = [&](int mouseMessage) {
+                app.post([&mainForm, mouseMessage] {
+                    platform::WindowMessage m{mainForm.iconNotifyMessage(), 0, mouseMessage, 0};
+                    mainForm.WndProc(m);
+                });
+            };
+        }
+#endif
         monitor::SessionSignals signals(app.events(),
                                         [&] { app.post([&] { endSession(mainForm); }); });
         platform::Timer stopTimer(nullptr, "StopTimer", 0, false);

@@ -36,6 +36,8 @@ bool makeAddress(const std::filesystem::path& path, sockaddr_un& addr) {
 
 // The folder must be ours and closed to others before we trust it.
 bool prepareFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder.parent_path(), ec);
     ::mkdir(folder.c_str(), 0700);
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
@@ -89,6 +91,7 @@ MessageReceiver::MessageReceiver(EventSource& events, std::function<void(unsigne
         return;
     }
     events_.watchFd(fd_, [this] { receive(); });
+    outputDebugString("window messages: listening on " + socketPath_.string());
 }
 
 MessageReceiver::~MessageReceiver() {

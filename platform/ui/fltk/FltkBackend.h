@@ -11,6 +11,7 @@
 // include them through FltkInclude.h.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,7 +30,7 @@ class FltkTray;
 
 // Waits in Fl::wait: X events, FLTK timeouts and the watched descriptors.
 class FltkEventSource final : public EventSource {
-public:
+  public:
     FltkEventSource() = default;
     ~FltkEventSource() override;
     FltkEventSource(const FltkEventSource&) = delete;
@@ -45,14 +46,14 @@ public:
     // modal loop started from there) still wait.
     bool passive = false;
 
-private:
+  private:
     static void onFdReady(int fd, void* self);
     std::map<int, std::function<void()>> watches_;
     bool fdFired_ = false;
 };
 
 class FltkBackend final : public UiBackend {
-public:
+  public:
     // Opens the X display named by DISPLAY; throws std::runtime_error when
     // there is none (the caller may then fall back to the headless backend).
     FltkBackend();
@@ -99,19 +100,21 @@ public:
     // Used by the backend's own files.
     void registerPeer(FltkPeer* peer);
     void unregisterPeer(FltkPeer* peer);
-    // Modal windows (modal forms, message boxes) block input to the other
-    // windows of the program, as on the original system; the tray icon stays
-    // reachable.
-    void pushModal(const Fl_Window* window);
-    void popModal(const Fl_Window* window);
+    // Modal windows (modal forms, message boxes) block input to the windows
+    // of the program shown before them, as on the original system; windows
+    // shown later (an alarm popup) and the tray icon stay usable.
+    void windowShown(const Fl_Window* window, bool modal);
+    void windowHidden(const Fl_Window* window);
     bool inputBlocked(const Fl_Window* window) const;
     void trayMouse(int mouseMessage);
     FltkEventSource& fltkEvents() { return events_; }
 
-private:
+  private:
     FltkEventSource events_;
     std::vector<FltkPeer*> peers_;
     std::vector<const Fl_Window*> modal_;
+    std::map<const Fl_Window*, uint64_t> shownAt_;
+    uint64_t showCount_ = 0;
     std::vector<Fl_Window*> messageBoxes_;
     std::unique_ptr<FltkTray> tray_;
 };

@@ -46,13 +46,13 @@ void runHandler(const std::function<void()>& handler);
 // from inside one of FLTK's own nested loops (an open menu), where the
 // application's loop does not run.
 class LoopPump {
-public:
+  public:
     explicit LoopPump(FltkEventSource& events);
     ~LoopPump();
     LoopPump(const LoopPump&) = delete;
     LoopPump& operator=(const LoopPump&) = delete;
 
-private:
+  private:
     static void tick(void* self);
     FltkEventSource& events_;
 };
@@ -72,68 +72,68 @@ struct FltkBinding {
 };
 
 class FltkFormWindow final : public Fl_Double_Window, public FltkBinding {
-public:
+  public:
     FltkFormWindow(int x, int y, int w, int h);
     int handle(int event) override;
 };
 
 // The window's main menu: items are read from the model when drawn or used.
 class FltkMenuBar final : public Fl_Menu_Bar, public FltkBinding {
-public:
+  public:
     FltkMenuBar(int x, int y, int w, int h);
     void refresh();
     int handle(int event) override;
 
-protected:
+  protected:
     void draw() override;
 
-private:
+  private:
     std::string signature_;
 };
 
 class FltkGroupBox final : public Fl_Group, public FltkBinding {
-public:
+  public:
     FltkGroupBox();
 
-protected:
+  protected:
     void draw() override;
 };
 
 class FltkPanel final : public Fl_Group, public FltkBinding {
-public:
+  public:
     FltkPanel();
 };
 
 class FltkTabs final : public Fl_Tabs, public FltkBinding {
-public:
+  public:
     FltkTabs();
     int handle(int event) override;
 };
 
 class FltkTabSheet final : public Fl_Group, public FltkBinding {
-public:
+  public:
     FltkTabSheet();
 };
 
 class FltkLabel final : public Fl_Box, public FltkBinding {
-public:
+  public:
     FltkLabel();
     int handle(int event) override;
 
-protected:
+  protected:
     void draw() override;
 
-private:
+  private:
     bool swallowRelease_ = false;
 };
 
 class FltkCheckBox final : public Fl_Check_Button, public FltkBinding {
-public:
+  public:
     FltkCheckBox();
 };
 
 class FltkButton final : public Fl_Button, public FltkBinding {
-public:
+  public:
     FltkButton();
 };
 
@@ -141,20 +141,20 @@ public:
 // drop them) and the widget then shows the model's text.
 template <class Base>
 class FltkEdit final : public Base, public FltkBinding {
-public:
+  public:
     FltkEdit();
     int handle(int event) override;
 };
 
 class FltkComboBox final : public Fl_Input_Choice, public FltkBinding {
-public:
+  public:
     FltkComboBox();
     int handle(int event) override;
     std::vector<std::string> items;  // what the menu shows
 };
 
 class FltkGrid final : public Fl_Table, public FltkBinding {
-public:
+  public:
     FltkGrid();
     Fl_Font face = FL_HELVETICA;
     int size = 11;
@@ -163,46 +163,46 @@ public:
     int fixedCols = 1;
     int fixedRows = 1;
 
-protected:
+  protected:
     void draw_cell(TableContext context, int row, int col, int x, int y, int w, int h) override;
 };
 
 class FltkTrackBar final : public Fl_Slider, public FltkBinding {
-public:
+  public:
     FltkTrackBar();
     int tickFrequency = 1;
 
-protected:
+  protected:
     void draw() override;
 };
 
 class FltkImage final : public Fl_Box, public FltkBinding {
-public:
+  public:
     FltkImage();
     ~FltkImage() override;
     void setPicture(const Picture& picture);
     bool centered = false;
 
-protected:
+  protected:
     void draw() override;
 
-private:
+  private:
     std::vector<unsigned char> pixels_;
     std::unique_ptr<Fl_RGB_Image> picture_;
 };
 
 class FltkShape final : public Fl_Box, public FltkBinding {
-public:
+  public:
     FltkShape();
 
-protected:
+  protected:
     void draw() override;
 };
 
 // ---- the form's peer -------------------------------------------------------
 
 class FltkPeer final : public FormPeer {
-public:
+  public:
     FltkPeer(FltkBackend& backend, Form& form);
     ~FltkPeer() override;
     FltkPeer(const FltkPeer&) = delete;
@@ -233,10 +233,24 @@ public:
     // Re-reads the structure of the form at the next loop turn.
     void scheduleReconcile();
 
-private:
+  private:
     enum class Kind {
-        None, Panel, GroupBox, PageControl, TabSheet, Label, CheckBox, Button,
-        Edit, SecretEdit, DigitEdit, ComboBox, Grid, TrackBar, Image, Shape
+        None,
+        Panel,
+        GroupBox,
+        PageControl,
+        TabSheet,
+        Label,
+        CheckBox,
+        Button,
+        Edit,
+        SecretEdit,
+        DigitEdit,
+        ComboBox,
+        Grid,
+        TrackBar,
+        Image,
+        Shape
     };
     struct Entry {
         Control* control = nullptr;
@@ -297,7 +311,6 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     bool reconciling_ = false;
     bool reconcileQueued_ = false;
-    bool modalPushed_ = false;
 };
 
 template <class T>

@@ -11,7 +11,9 @@ namespace qmv::platform {
 
 namespace fltkui {
 
-Fl_Color toFl(Color color) { return fl_rgb_color(color.r, color.g, color.b); }
+Fl_Color toFl(Color color) {
+    return fl_rgb_color(color.r, color.g, color.b);
+}
 
 Fl_Font fontFace(const Font& font) {
     std::string name = font.name;
@@ -26,7 +28,9 @@ Fl_Font fontFace(const Font& font) {
     return font.bold ? face + FL_BOLD : face;
 }
 
-int fontPixels(const Font& font) { return std::max(1, font.heightPixels()); }
+int fontPixels(const Font& font) {
+    return std::max(1, font.heightPixels());
+}
 
 std::string stripAccelerators(const std::string& caption) {
     std::string out;
@@ -109,7 +113,9 @@ LoopPump::LoopPump(FltkEventSource& events) : events_(events) {
     Fl::add_timeout(kPumpPeriod, &LoopPump::tick, this);
 }
 
-LoopPump::~LoopPump() { Fl::remove_timeout(&LoopPump::tick, this); }
+LoopPump::~LoopPump() {
+    Fl::remove_timeout(&LoopPump::tick, this);
+}
 
 void LoopPump::tick(void* self) {
     auto* pump = static_cast<LoopPump*>(self);
@@ -130,7 +136,8 @@ namespace {
 
 void widgetCallback(Fl_Widget* widget, void* data) {
     auto* binding = static_cast<FltkBinding*>(data);
-    if (binding != nullptr && binding->peer != nullptr) binding->peer->widgetCallback(*binding, widget);
+    if (binding != nullptr && binding->peer != nullptr)
+        binding->peer->widgetCallback(*binding, widget);
 }
 
 // Prepares a new widget of ours: plain labels, callback to the peer.
@@ -171,10 +178,12 @@ FltkFormWindow::FltkFormWindow(int x, int y, int w, int h) : Fl_Double_Window(x,
     resizable(nullptr);
     labeltype(plainLabel());
     user_data(static_cast<FltkBinding*>(this));
-    callback([](Fl_Widget*, void* data) {
-        auto* binding = static_cast<FltkBinding*>(data);
-        if (binding->peer != nullptr) binding->peer->closeRequested();
-    }, static_cast<FltkBinding*>(this));
+    callback(
+        [](Fl_Widget*, void* data) {
+            auto* binding = static_cast<FltkBinding*>(data);
+            if (binding->peer != nullptr) binding->peer->closeRequested();
+        },
+        static_cast<FltkBinding*>(this));
 }
 
 int FltkFormWindow::handle(int event) {
@@ -207,7 +216,8 @@ void FltkMenuBar::refresh() {
     if (menu == nullptr) return;
     for (MenuItem* item : menu->items) {
         if (!item->visible) continue;
-        add(menuLabel(item->caption).c_str(), 0,
+        add(
+            menuLabel(item->caption).c_str(), 0,
             [](Fl_Widget* w, void* data) {
                 auto* bar = static_cast<FltkMenuBar*>(w);
                 if (bar->peer != nullptr) bar->peer->menuItemChosen(static_cast<MenuItem*>(data));
@@ -238,6 +248,7 @@ int FltkMenuBar::handle(int event) {
 FltkGroupBox::FltkGroupBox() : Fl_Group(0, 0, 0, 0) {
     end();
     resizable(nullptr);
+    clip_children(1);  // children end at the box, as on the original
     box(FL_FLAT_BOX);
     // The caption is drawn by draw() on the frame, never outside.
     align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
@@ -259,8 +270,8 @@ void FltkGroupBox::draw() {
             fl_measure(text, tw, th, 0);
             fl_rectf(x() + 6, y(), tw + 4, textHeight, bg);
             fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
-            fl_draw(text, x() + 8, y(), tw, textHeight, FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE,
-                    nullptr, 0);
+            fl_draw(text, x() + 8, y(), tw, textHeight,
+                    FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE, nullptr, 0);
         }
     }
     draw_children();
@@ -269,6 +280,7 @@ void FltkGroupBox::draw() {
 FltkPanel::FltkPanel() : Fl_Group(0, 0, 0, 0) {
     end();
     resizable(nullptr);
+    clip_children(1);  // children end at the box, as on the original
     box(FL_THIN_UP_BOX);
     align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE);
     prepare(*this, *this);
@@ -290,6 +302,7 @@ int FltkTabs::handle(int event) {
 FltkTabSheet::FltkTabSheet() : Fl_Group(0, 0, 0, 0) {
     end();
     resizable(nullptr);
+    clip_children(1);  // children end at the box, as on the original
     box(FL_NO_BOX);
     prepare(*this, *this);
 }
@@ -376,7 +389,8 @@ int FltkEdit<Base>::handle(int event) {
             return 1;
         }
     }
-    if (event != FL_KEYBOARD && event != FL_PASTE && event != FL_SHORTCUT) return Base::handle(event);
+    if (event != FL_KEYBOARD && event != FL_PASTE && event != FL_SHORTCUT)
+        return Base::handle(event);
     // Editing the model has no key for (paste, cut, delete): the widget does
     // it and the model takes the result.
     const std::string before = this->value();
@@ -498,14 +512,17 @@ FltkImage::FltkImage() : Fl_Box(0, 0, 0, 0) {
     prepare(*this, *this);
 }
 
-FltkImage::~FltkImage() { image(nullptr); }
+FltkImage::~FltkImage() {
+    image(nullptr);
+}
 
 void FltkImage::setPicture(const Picture& picture) {
     image(nullptr);
     picture_.reset();
     pixels_.clear();
     if (picture.empty() || picture.width <= 0 || picture.height <= 0 ||
-        picture.rgba.size() < static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height)) {
+        picture.rgba.size() <
+            static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height)) {
         return;
     }
     pixels_.reserve(picture.rgba.size() * 4);

@@ -4,11 +4,14 @@
 // parents); the pictures have the sizes the designs are laid out for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "monitor/forms/KRSetFormDesign.h"
 #include "monitor/forms/MainFormDesign.h"
 #include "monitor/forms/MessageFormDesign.h"
 #include "monitor/forms/Pictures.h"
@@ -75,6 +78,39 @@ void expectSoundTree(const Form& form, const std::set<std::string>& overhanging 
         EXPECT_GE(r.top, 0);
         EXPECT_LE(r.left + r.width, area.width);
         EXPECT_LE(r.top + r.height, area.height);
+    }
+}
+
+bool intersects(const Rect& a, const Rect& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+// Visible siblings must not cover each other, or the window is unreadable;
+// layered pairs the design intends are named. Pages of a page control share
+// its area and show one at a time.
+void expectNoOverlaps(const Form& form,
+                      const std::set<std::pair<std::string, std::string>>& layered = {}) {
+    std::vector<const Control*> controls{&form};
+    for (const Component* c : form.components()) {
+        if (const auto* control = dynamic_cast<const Control*>(c)) controls.push_back(control);
+    }
+    for (const Control* parent : controls) {
+        const auto& kids = parent->children();
+        for (size_t i = 0; i < kids.size(); ++i) {
+            for (size_t j = i + 1; j < kids.size(); ++j) {
+                const Control* a = kids[i];
+                const Control* b = kids[j];
+                const bool pages = dynamic_cast<const platform::TabSheet*>(a) != nullptr &&
+                                   dynamic_cast<const platform::TabSheet*>(b) != nullptr;
+                if (pages || !a->visible() || !b->visible() ||
+                    layered.contains({a->name(), b->name()})) {
+                    continue;
+                }
+                EXPECT_FALSE(intersects(a->bounds(), b->bounds()))
+                    << a->name() << " overlaps " << b->name();
+            }
+        }
     }
 }
 
@@ -288,6 +324,271 @@ TEST_F(MessageFormDesignTest, ColoursFontsPictureAndTimer) {
     expectTimers(form, {{form.MessageTimer, "MessageTimer", 700, true}});
 }
 
+// ---------------------------------------------------------------- settings dialog
+
+class KRSetFormDesignTest : public ::testing::Test {
+  protected:
+    TKRSetFormDesign form{nullptr};
+};
+
+TEST_F(KRSetFormDesignTest, WindowIsACentredDialog) {
+    EXPECT_EQ(form.name(), "KRSetForm");
+    EXPECT_EQ(form.className(), "TKRSetForm");
+    EXPECT_EQ(form.caption(), "Setting");
+    EXPECT_EQ(form.borderStyle, platform::BorderStyle::Dialog);
+    EXPECT_EQ(form.position, platform::FormPosition::ScreenCenter);
+    EXPECT_EQ(form.clientWidth(), 614);
+    EXPECT_EQ(form.clientHeight(), 525);
+    EXPECT_EQ(form.menu, nullptr);
+    EXPECT_FALSE(form.visible());
+}
+
+TEST_F(KRSetFormDesignTest, ComponentsCarryTheirDesignedNamesCaptionsAndStates) {
+    const TKRSetFormDesign& f = form;
+    constexpr bool hidden = false;
+    constexpr bool disabled = false;
+    const char* const D = "KRSetForm";
+    const char* const M = "MonitorGBox";
+    const char* const A = "AlarmItemGBox";
+    const char* const T = "AlarmTypeGBox";
+    const char* const L = "LogGBox";
+    const char* const X = "TransparentGBox";
+    const char* const E = "EmailGBox";
+    const char* const P = "LoginGBox";
+    expectComponents(
+        form,
+        {
+            {f.MonitorGBox, "MonitorGBox", "TGroupBox", D, "Monitor Settings"},
+            {f.DetectTime_Lbl, "DetectTime_Lbl", "TLabel", M, "Detect T(ms) "},
+            {f.DetectTime_Edit, "DetectTime_Edit", "TEdit", M, "1000"},
+            {f.TempertureDetect_chk, "TempertureDetect_chk", "TCheckBox", M, "Temperature"},
+            {f.FANDetect_chk, "FANDetect_chk", "TCheckBox", M, "Fan Speed"},
+            {f.VolDetect_chk, "VolDetect_chk", "TCheckBox", M, "Voltage"},
+            {f.RAIDDetect_chk, "RAIDDetect_chk", "TCheckBox", M, "RAID"},
+
+            {f.AlarmItemGBox, "AlarmItemGBox", "TGroupBox", D, "Alarm Settings"},
+            {f.AlarmCPU_chk, "AlarmCPU_chk", "TCheckBox", A, "CPU Temperature Alarm"},
+            {f.MinCPU_Edit, "MinCPU_Edit", "TEdit", A, "0"},
+            {f.MaxCPU_Edit, "MaxCPU_Edit", "TEdit", A, "0"},
+            {f.CPUTolerance_Edit, "CPUTolerance_Edit", "TEdit", A, "3"},
+            {f.AlarmSYS_chk, "AlarmSYS_chk", "TCheckBox", A, "System1 Temperature Alarm"},
+            {f.MinSYS_Edit, "MinSYS_Edit", "TEdit", A, "0"},
+            {f.MaxSYS_Edit, "MaxSYS_Edit", "TEdit", A, "0"},
+            {f.SYSTolerance_Edit, "SYSTolerance_Edit", "TEdit", A, "3"},
+            {f.AlarmLocal_chk, "AlarmLocal_chk", "TCheckBox", A, "System2 Temperature Alarm",
+             hidden},
+            {f.MinLocal_Edit, "MinLocal_Edit", "TEdit", A, "0", hidden},
+            {f.MaxLocal_Edit, "MaxLocal_Edit", "TEdit", A, "0", hidden},
+            {f.LocalTolerance_Edit, "LocalTolerance_Edit", "TEdit", A, "3", hidden},
+            {f.AlarmFAN1_chk, "AlarmFAN1_chk", "TCheckBox", A, "CPU Fan Alarm"},
+            {f.MinFAN1_Edit, "MinFAN1_Edit", "TEdit", A, "0"},
+            {f.MaxFAN1_Edit, "MaxFAN1_Edit", "TEdit", A, "0"},
+            {f.FAN1Tolerance_Edit, "FAN1Tolerance_Edit", "TEdit", A, "30"},
+            {f.AlarmFAN2_chk, "AlarmFAN2_chk", "TCheckBox", A, "System Fan Alarm"},
+            {f.MinFAN2_Edit, "MinFAN2_Edit", "TEdit", A, "0"},
+            {f.MaxFAN2_Edit, "MaxFAN2_Edit", "TEdit", A, "0"},
+            {f.FAN2Tolerance_Edit, "FAN2Tolerance_Edit", "TEdit", A, "30"},
+            {f.AlarmV3_chk, "AlarmV3_chk", "TCheckBox", A, "3.3 V Alarm"},
+            {f.MinV3_Edit, "MinV3_Edit", "TEdit", A, "0"},
+            {f.MaxV3_Edit, "MaxV3_Edit", "TEdit", A, "0"},
+            {f.AlarmV5_chk, "AlarmV5_chk", "TCheckBox", A, "5 V Alarm"},
+            {f.MinV5_Edit, "MinV5_Edit", "TEdit", A, "0"},
+            {f.MaxV5_Edit, "MaxV5_Edit", "TEdit", A, "0"},
+            {f.AlarmV12_chk, "AlarmV12_chk", "TCheckBox", A, "12 V Alarm"},
+            {f.MinV12_Edit, "MinV12_Edit", "TEdit", A, "0"},
+            {f.MaxV12_Edit, "MaxV12_Edit", "TEdit", A, "0"},
+            {f.AlarmVcore_chk, "AlarmVcore_chk", "TCheckBox", A, "Vcore Alarm"},
+            {f.MinVcore_Edit, "MinVcore_Edit", "TEdit", A, "0"},
+            {f.MaxVcore_Edit, "MaxVcore_Edit", "TEdit", A, "0"},
+            {f.Label_1, "Label_1", "TLabel", A, "< CPU  <"},
+            {f.Label_2, "Label_2", "TLabel", A, "<  SYS  <"},
+            {f.Label_3, "Label_3", "TLabel", A, "< FAN1 <"},
+            {f.Label_4, "Label_4", "TLabel", A, "< FAN2 <"},
+            {f.Label_5, "Label_5", "TLabel", A, "< 3.3V <"},
+            {f.Label_6, "Label_6", "TLabel", A, "<  5V  <"},
+            {f.Label_7, "Label_7", "TLabel", A, "< 12V  <"},
+            {f.Label_8, "Label_8", "TLabel", A, "< Vcore <"},
+            {f.Label_9, "Label_9", "TLabel", A, "< SYS2 <", hidden},
+            {f.MinLabel_1, "MinLabel_1", "TLabel", A, "Min"},
+            {f.MinLabel_2, "MinLabel_2", "TLabel", A, "Min"},
+            {f.MinLabel_3, "MinLabel_3", "TLabel", A, "Min"},
+            {f.MinLabel_4, "MinLabel_4", "TLabel", A, "Min"},
+            {f.MinLabel_5, "MinLabel_5", "TLabel", A, "Min"},
+            {f.MinLabel_V5, "MinLabel_V5", "TLabel", A, "Min"},
+            {f.MinLabel_7, "MinLabel_7", "TLabel", A, "Min"},
+            {f.MinLabel_8, "MinLabel_8", "TLabel", A, "Min"},
+            {f.MinLabel_9, "MinLabel_9", "TLabel", A, "Min", hidden},
+            {f.MaxLabel_1, "MaxLabel_1", "TLabel", A, "Max"},
+            {f.MaxLabel_2, "MaxLabel_2", "TLabel", A, "Max"},
+            {f.MaxLabel_3, "MaxLabel_3", "TLabel", A, "Max"},
+            {f.MaxLabel_4, "MaxLabel_4", "TLabel", A, "Max"},
+            {f.MaxLabel_5, "MaxLabel_5", "TLabel", A, "Max"},
+            {f.MaxLabel_6, "MaxLabel_6", "TLabel", A, "Max", hidden},
+            {f.MaxLabel_V5, "MaxLabel_V5", "TLabel", A, "Max"},
+            {f.MaxLabel_7, "MaxLabel_7", "TLabel", A, "Max"},
+            {f.MaxLabel_8, "MaxLabel_8", "TLabel", A, "Max"},
+            {f.ToleranceLabel_1, "ToleranceLabel_1", "TLabel", A, "Tolerance"},
+            {f.ToleranceLabel_2, "ToleranceLabel_2", "TLabel", A, "Tolerance"},
+            {f.ToleranceLabel_3, "ToleranceLabel_3", "TLabel", A, "Tolerance"},
+            {f.ToleranceLabel_4, "ToleranceLabel_4", "TLabel", A, "Tolerance"},
+            {f.ToleranceLabel_5, "ToleranceLabel_5", "TLabel", A, "Tolerance", hidden},
+
+            {f.AlarmTypeGBox, "AlarmTypeGBox", "TGroupBox", D, "Alarm Message Settings"},
+            {f.Alarm_Popup_Msg_chk, "Alarm_Popup_Msg_chk", "TCheckBox", T, "Popup message alarm"},
+            {f.Alarm_Popup_Window_chk, "Alarm_Popup_Window_chk", "TCheckBox", T,
+             "Popup window alarm"},
+            {f.Alarm_Email_chk, "Alarm_Email_chk", "TCheckBox", T, "E-mail alarm"},
+
+            {f.LogGBox, "LogGBox", "TGroupBox", D, "Log"},
+            {f.LogEnable_chk, "LogEnable_chk", "TCheckBox", L, "Enable"},
+            {f.LogTime_Edit, "LogTime_Edit", "TEdit", L, "1"},
+            {f.Label_12, "Label_12", "TLabel", L, "Min"},
+            {f.OpenLog_cmd, "OpenLog_cmd", "TButton", L, "Open Log"},
+            {f.MaxLabel_9, "MaxLabel_9", "TLabel", L, "Max"},
+            {f.LogMaxTime_Edit, "LogMaxTime_Edit", "TEdit", L, "45"},
+            {f.LogDay_lbl, "LogDay_lbl", "TLabel", L, "day"},
+
+            {f.TransparentGBox, "TransparentGBox", "TGroupBox", D, "Form Transparent"},
+            {f.TransparentTrackBar, "TransparentTrackBar", "TTrackBar", X, ""},
+            {f.Label_10, "Label_10", "TLabel", X, "0"},
+            {f.Label_11, "Label_11", "TLabel", X, "90"},
+
+            {f.Language_cmb, "Language_cmb", "TComboBox", D, "English"},
+
+            {f.EmailGBox, "EmailGBox", "TGroupBox", D, "Email Settings"},
+            {f.SMTPService_lbl, "SMTPService_lbl", "TLabel", E, "SMTP Server (ip or domain name):"},
+            {f.SMTP_Edit, "SMTP_Edit", "TEdit", E, ""},
+            {f.SMTPUserName_lbl, "SMTPUserName_lbl", "TLabel", E, "SMTP User Name:"},
+            {f.SMTPName_Edit, "SMTPName_Edit", "TEdit", E, ""},
+            {f.SMTPPassword_lbl, "SMTPPassword_lbl", "TLabel", E, "SMTP Password:"},
+            {f.SMTPPassword_Edit, "SMTPPassword_Edit", "TEdit", E, ""},
+            {f.SSL_lbl, "SSL_lbl", "TLabel", E, "SSL"},
+            {f.SSLEnable_chk, "SSLEnable_chk", "TCheckBox", E, "Authentication"},
+            {f.SSLPort_lbl, "SSLPort_lbl", "TLabel", E, "Port:"},
+            {f.SSLPort_Edit, "SSLPort_Edit", "TEdit", E, "465"},
+            {f.SSLEncry_lbl, "SSLEncry_lbl", "TLabel", E, "Encryption:"},
+            {f.SSLEncry_cmb, "SSLEncry_cmb", "TComboBox", E, ""},
+            {f.Test_cmd, "Test_cmd", "TButton", E, "Test"},
+            {f.MailAddress_lbl, "MailAddress_lbl", "TLabel", E, "Send To (mail address):"},
+            {f.ToAddress_Edit, "ToAddress_Edit", "TEdit", E, ""},
+            {f.MailSubject_lbl, "MailSubject_lbl", "TLabel", E, "Mail Subject:"},
+            {f.MailSubject_Edit, "MailSubject_Edit", "TEdit", E, ""},
+            {f.PCName_lbl, "PCName_lbl", "TLabel", E, "PCName_lbl"},
+            {f.Label6, "Label6", "TLabel", E, "Alarm Message:", hidden},
+            {f.AlarmMessage_Edit, "AlarmMessage_Edit", "TEdit", E, "", hidden},
+
+            {f.LoginGBox, "LoginGBox", "TGroupBox", D, "Email Settings"},
+            {f.Password_lbl, "Password_lbl", "TLabel", P, "Password:"},
+            {f.edPasswd, "edPasswd", "TEdit", P, ""},
+            {f.ChangePass_chk, "ChangePass_chk", "TCheckBox", P, "Change Password"},
+            {f.NewPassword_lbl, "NewPassword_lbl", "TLabel", P, "New Password:"},
+            {f.N1Password_txt, "N1Password_txt", "TEdit", P, "", true, disabled},
+            {f.ConfirmPassword_lbl, "ConfirmPassword_lbl", "TLabel", P, "Confirm New Password:"},
+            {f.N2Password_txt, "N2Password_txt", "TEdit", P, "", true, disabled},
+            {f.Password_OK_cmd, "Password_OK_cmd", "TButton", P, "Open Setting"},
+            {f.Image1, "Image1", "TImage", P, ""},
+
+            {f.OK_cmd, "OK_cmd", "TButton", D, "&OK"},
+            {f.Cancel_cmd, "Cancel_cmd", "TButton", D, "&Cancel"},
+        });
+}
+
+TEST_F(KRSetFormDesignTest, PasswordPanelCoversTheEmailGroup) {
+    const Rect designed{176, 8, 345, 241};
+    EXPECT_EQ(form.EmailGBox->bounds(), designed);
+    EXPECT_EQ(form.LoginGBox->bounds(), designed);
+    // Created later means drawn above: after the group and all its contents.
+    const auto& order = form.components();
+    auto index = [&order](const Component* c) {
+        return std::find(order.begin(), order.end(), c) - order.begin();
+    };
+    EXPECT_GT(index(form.LoginGBox), index(form.EmailGBox));
+    for (const Control* inside : form.EmailGBox->children()) {
+        EXPECT_GT(index(form.LoginGBox), index(inside)) << inside->name();
+    }
+
+    EXPECT_EQ(form.Image1->bounds().width, 150);
+    EXPECT_EQ(form.Image1->bounds().height, 33);
+    EXPECT_TRUE(form.Image1->transparent);
+    EXPECT_EQ(form.Image1->picture().width, 150);
+    EXPECT_EQ(form.Image1->picture().height, 33);
+}
+
+TEST_F(KRSetFormDesignTest, EditAndBoxStatesAsDesigned) {
+    // Only the four password fields hide what is typed; digits-only and
+    // right alignment are added at run time, not by the design.
+    const std::set<std::string> passwords{"SMTPPassword_Edit", "edPasswd", "N1Password_txt",
+                                          "N2Password_txt"};
+    for (const Component* c : form.components()) {
+        if (const auto* edit = dynamic_cast<const platform::Edit*>(c)) {
+            SCOPED_TRACE(c->name());
+            EXPECT_EQ(edit->passwordChar, passwords.contains(c->name()) ? '*' : '\0');
+            EXPECT_FALSE(edit->digitsOnly);
+            EXPECT_FALSE(edit->rightAligned);
+        }
+        // The 5 V alarm is on until a chip that reads 5 V loads its setting.
+        if (const auto* box = dynamic_cast<const platform::CheckBox*>(c)) {
+            EXPECT_EQ(box->checked(), box == form.AlarmV5_chk) << c->name();
+        }
+    }
+
+    EXPECT_EQ(form.SSLEncry_cmb->items(),
+              (std::vector<std::string>{"None", "SSLv2", "SSLv23", "SSLv3", "TLSv1"}));
+    EXPECT_EQ(form.SSLEncry_cmb->itemIndex(), -1);
+
+    const platform::TrackBar& bar = *form.TransparentTrackBar;
+    EXPECT_EQ(bar.min, 0);
+    EXPECT_EQ(bar.max, 90);
+    EXPECT_EQ(bar.lineSize, 10);
+    EXPECT_EQ(bar.pageSize, 10);
+    EXPECT_EQ(bar.frequency, 10);
+    EXPECT_EQ(bar.position(), 0);
+
+    EXPECT_EQ(form.PCName_lbl->font().color, platform::colors::Blue);
+}
+
+// Each alarm line reads "[x] item  Min [ ] < item < [ ] Max  Tolerance [ ]":
+// its box, edits and headings share one line and the lines do not collide.
+TEST_F(KRSetFormDesignTest, AlarmLinesKeepTheirPartsTogether) {
+    const TKRSetFormDesign& f = form;
+    struct Line {
+        std::vector<const Control*> parts;
+    };
+    const Line lines[] = {
+        {{f.AlarmCPU_chk, f.MinLabel_1, f.MinCPU_Edit, f.Label_1, f.MaxCPU_Edit, f.MaxLabel_1,
+          f.ToleranceLabel_1, f.CPUTolerance_Edit}},
+        {{f.AlarmSYS_chk, f.MinLabel_2, f.MinSYS_Edit, f.Label_2, f.MaxSYS_Edit, f.MaxLabel_2,
+          f.ToleranceLabel_2, f.SYSTolerance_Edit}},
+        {{f.AlarmFAN1_chk, f.MinLabel_3, f.MinFAN1_Edit, f.Label_3, f.MaxFAN1_Edit, f.MaxLabel_3,
+          f.ToleranceLabel_3, f.FAN1Tolerance_Edit}},
+        {{f.AlarmFAN2_chk, f.MinLabel_4, f.MinFAN2_Edit, f.Label_4, f.MaxFAN2_Edit, f.MaxLabel_4,
+          f.ToleranceLabel_4, f.FAN2Tolerance_Edit}},
+        {{f.AlarmV3_chk, f.MinLabel_5, f.MinV3_Edit, f.Label_5, f.MaxV3_Edit, f.MaxLabel_5}},
+        {{f.AlarmV5_chk, f.MinLabel_V5, f.MinV5_Edit, f.Label_6, f.MaxV5_Edit, f.MaxLabel_V5}},
+        {{f.AlarmV12_chk, f.MinLabel_7, f.MinV12_Edit, f.Label_7, f.MaxV12_Edit, f.MaxLabel_7}},
+        {{f.AlarmVcore_chk, f.MinLabel_8, f.MinVcore_Edit, f.Label_8, f.MaxVcore_Edit,
+          f.MaxLabel_8}},
+        {{f.AlarmLocal_chk, f.MinLabel_9, f.MinLocal_Edit, f.Label_9, f.MaxLocal_Edit, f.MaxLabel_6,
+          f.ToleranceLabel_5, f.LocalTolerance_Edit}},
+    };
+    auto middle = [](const Control* c) { return c->bounds().top + c->bounds().height / 2; };
+    int previousMiddle = -1;
+    for (const Line& line : lines) {
+        const Control* first = line.parts.front();
+        SCOPED_TRACE(first->name());
+        const int lineMiddle = middle(first);
+        EXPECT_GT(lineMiddle, previousMiddle);
+        previousMiddle = lineMiddle;
+        int previousRight = 0;
+        for (const Control* part : line.parts) {
+            EXPECT_NEAR(middle(part), lineMiddle, 2) << part->name();
+            EXPECT_GE(part->bounds().left, previousRight) << part->name() << " out of order";
+            previousRight = part->bounds().left + part->bounds().width;
+            EXPECT_EQ(part->visible(), first->visible()) << part->name();
+        }
+    }
+}
+
 // ---------------------------------------------------------------- all forms
 
 TEST(FormDesigns, TreesHaveUniqueNamesAndControlsInsideTheirParents) {
@@ -300,6 +601,27 @@ TEST(FormDesigns, TreesHaveUniqueNamesAndControlsInsideTheirParents) {
         SCOPED_TRACE("MessageForm");
         TMessageFormDesign form{nullptr};
         expectSoundTree(form, {"Shape1"});
+    }
+    {
+        SCOPED_TRACE("KRSetForm");
+        TKRSetFormDesign form{nullptr};
+        expectSoundTree(form);
+    }
+}
+
+// The popup is layered by design (frame, inner area, sign and text); the
+// other two windows must not let visible controls cover each other, apart
+// from the password panel over the e-mail group.
+TEST(FormDesigns, VisibleControlsDoNotCoverEachOther) {
+    {
+        SCOPED_TRACE("MainForm");
+        TMainFormDesign form{nullptr};
+        expectNoOverlaps(form);
+    }
+    {
+        SCOPED_TRACE("KRSetForm");
+        TKRSetFormDesign form{nullptr};
+        expectNoOverlaps(form, {{"EmailGBox", "LoginGBox"}});
     }
 }
 

@@ -320,8 +320,7 @@ TEST_F(LanguageTest, ListLanguagesSkipsHiddenAndOtherFiles) {
 // --- The delivered language files --------------------------------------------
 
 fs::path deliveredFolder() {
-    const char* source = std::getenv("QMV_SOURCE_DIR");
-    return fs::path(source != nullptr ? source : ".") / "lang";
+    return fs::path(QMV_SOURCE_DIR) / "lang";
 }
 
 // Every message number the program shows, logs or mails.

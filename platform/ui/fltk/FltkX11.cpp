@@ -1,0 +1,175 @@
+#include "platform/ui/fltk/FltkX11.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace qmv::platform::x11 {
+
+namespace {
+
+constexpr long kNetWmStateRemove = 0;
+constexpr long kNetWmStateAdd = 1;
+constexpr long kSourceApplication = 1;
+constexpr long kSystemTrayRequestDock = 0;
+
+int g_trappedError = 0;
+
+int trapError(Display*, XErrorEvent* error) {
+    g_trappedError = error->error_code;
+    return 0;
+}
+
+// Collects X errors of the requests made while alive instead of letting
+// FLTK's handler report them (a tray window may vanish at any time).
+class ErrorTrap {
+  public:
+    explicit ErrorTrap(Display* display) : display_(display) {
+        XSync(display_, 0);
+        g_trappedError = 0;
+        previous_ = XSetErrorHandler(trapError);
+    }
+    ~ErrorTrap() {
+        XSync(display_, 0);
+        XSetErrorHandler(previous_);
+    }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+    bool failed() {
+        XSync(display_, 0);
+        return g_trappedError != 0;
+    }
+
+  private:
+    Display* display_;
+    int (*previous_)(Display*, XErrorEvent*) = nullptr;
+};
+
+Atom atom(Display* display, const char* name) {
+    return XInternAtom(display, name, 0);
+}
+
+std::vector<Atom> atomList(Display* display, ::Window window, Atom property) {
+    std::vector<Atom> result;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 64, 0, XA_ATOM, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+        if (type == XA_ATOM && format == 32) {
+            const auto* atoms = reinterpret_cast<const Atom*>(data);
+            result.assign(atoms, atoms + count);
+        }
+        XFree(data);
+    }
+    return result;
+}
+
+}  // namespace
+
+void setOpacity(Display* display, ::Window window, int alpha) {
+    if (display == nullptr || window == 0) return;
+    const Atom property = atom(display, "_NET_WM_WINDOW_OPACITY");
+    alpha = std::clamp(alpha, 0, 255);
+    if (alpha >= 255) {
+        XDeleteProperty(display, window, property);
+        return;
+    }
+    const unsigned long value =
+        static_cast<unsigned long>(static_cast<uint64_t>(alpha) * 0xFFFFFFFFull / 255u);
+    XChangeProperty(display, window, property, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+}
+
+int opacity(Display* display, ::Window window) {
+    const Atom property = atom(display, "_NET_WM_WINDOW_OPACITY");
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    int alpha = 255;
+    if (XGetWindowProperty(display, window, property, 0, 1, 0, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+        if (type == XA_CARDINAL && format == 32 && count == 1) {
+            const unsigned long value =
+                *reinterpret_cast<const unsigned long*>(data) & 0xFFFFFFFFul;
+            alpha = static_cast<int>((static_cast<uint64_t>(value) * 255u + 0x7FFFFFFFu) /
+                                     0xFFFFFFFFull);
+        }
+        XFree(data);
+    }
+    return alpha;
+}
+
+void setAbove(Display* display, ::Window window, bool above, bool fresh) {
+    if (display == nullptr || window == 0) return;
+    const Atom state = atom(display, "_NET_WM_STATE");
+    const Atom stateAbove = atom(display, "_NET_WM_STATE_ABOVE");
+    if (fresh) {
+        std::vector<Atom> atoms = atomList(display, window, state);
+        const bool has = std::find(atoms.begin(), atoms.end(), stateAbove) != atoms.end();
+        if (above && !has) atoms.push_back(stateAbove);
+        if (!above && has) std::erase(atoms, stateAbove);
+        if (above != has) {
+            XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(atoms.data()),
+                            static_cast<int>(atoms.size()));
+        }
+        if (!above) return;  // nothing to tell a window manager about a new window
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = state;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = above ? kNetWmStateAdd : kNetWmStateRemove;
+    event.xclient.data.l[1] = static_cast<long>(stateAbove);
+    event.xclient.data.l[2] = 0;
+    event.xclient.data.l[3] = kSourceApplication;
+    const ::Window root = DefaultRootWindow(display);
+    XSendEvent(display, root, 0, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+bool aboveInProperty(Display* display, ::Window window) {
+    const std::vector<Atom> atoms = atomList(display, window, atom(display, "_NET_WM_STATE"));
+    return std::find(atoms.begin(), atoms.end(), atom(display, "_NET_WM_STATE_ABOVE")) !=
+           atoms.end();
+}
+
+::Window traySelectionOwner(Display* display, int screen) {
+    if (display == nullptr) return 0;
+    char name[64];
+    std::snprintf(name, sizeof name, "_NET_SYSTEM_TRAY_S%d", screen);
+    return XGetSelectionOwner(display, atom(display, name));
+}
+
+bool requestDock(Display* display, ::Window tray, ::Window icon) {
+    if (display == nullptr || tray == 0 || icon == 0) return false;
+    ErrorTrap trap(display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = tray;
+    event.xclient.message_type = atom(display, "_NET_SYSTEM_TRAY_OPCODE");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = kSystemTrayRequestDock;
+    event.xclient.data.l[2] = static_cast<long>(icon);
+    XSendEvent(display, tray, 0, NoEventMask, &event);
+    return !trap.failed();
+}
+
+void setXembedInfo(Display* display, ::Window window, bool mapped) {
+    if (display == nullptr || window == 0) return;
+    const Atom info = atom(display, "_XEMBED_INFO");
+    const long data[2] = {0, mapped ? 1 : 0};
+    XChangeProperty(display, window, info, info, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data), 2);
+}
+
+}  // namespace qmv::platform::x11

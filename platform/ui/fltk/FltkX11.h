@@ -1,0 +1,34 @@
+// The few X11 conversations FLTK 1.3 has no words for: window opacity, the
+// stay-on-top state and the freedesktop system tray. Every call is harmless
+// when no window manager, compositor or tray runs: properties are only
+// hints, and messages to nobody are dropped.
+#pragma once
+
+#include "platform/ui/fltk/FltkInclude.h"
+
+namespace qmv::platform::x11 {
+
+// Sets _NET_WM_WINDOW_OPACITY (CARDINAL, alpha * 0xFFFFFFFF / 255) when
+// alpha < 255 and removes it at 255.
+void setOpacity(Display* display, ::Window window, int alpha);
+// The window's opacity property as alpha (0..255); 255 when absent.
+int opacity(Display* display, ::Window window);
+
+// Stay on top: _NET_WM_STATE_ABOVE. A window just created (fresh) gets the
+// state in its _NET_WM_STATE property, which the window manager reads when
+// it takes the window; a window it already manages gets the EWMH client
+// message to the root window.
+void setAbove(Display* display, ::Window window, bool above, bool fresh);
+// True when the window's _NET_WM_STATE property lists _NET_WM_STATE_ABOVE.
+bool aboveInProperty(Display* display, ::Window window);
+
+// The window owning the selection _NET_SYSTEM_TRAY_S<screen>; 0 when no
+// system tray runs.
+::Window traySelectionOwner(Display* display, int screen);
+// Asks the tray to embed the icon window (SYSTEM_TRAY_REQUEST_DOCK).
+// Returns false when the tray vanished meanwhile.
+bool requestDock(Display* display, ::Window tray, ::Window icon);
+// _XEMBED_INFO: protocol version 0, mapped flag as given.
+void setXembedInfo(Display* display, ::Window window, bool mapped);
+
+}  // namespace qmv::platform::x11

@@ -1,0 +1,99 @@
+// The monitor program as a user starts it: headless on the virtual clock,
+// a second start, an unsupported system, a broken machine description and
+// the end of the session by signal.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "tests/program/ProgramRun.h"
+#include "tests/support/TempFolder.h"
+
+namespace qmv::test {
+namespace {
+
+const std::string kProgram = std::string(QMV_BIN_DIR) + "/QMV ORVESTA";
+const std::string kMachines = std::string(QMV_SOURCE_DIR) + "/machines/";
+
+class ProgramTest : public ::testing::Test {
+  protected:
+    std::map<std::string, std::string> env(std::map<std::string, std::string> extra = {}) {
+        std::map<std::string, std::string> vars{{"QMV_UI", "headless"},
+                                                {"QMV_CLOCK", "virtual"},
+                                                {"APPDATA", (folder / "appdata").string()},
+                                                {"XDG_RUNTIME_DIR", (folder / "run").string()}};
+        for (const auto& [k, v] : extra) vars[k] = v;
+        return vars;
+    }
+    void quietSettings() {
+        // All monitors off: the program waits for events only.
+        folder.write("appdata/QMV ORVESTA/QMV ORVESTA.ini",
+                     "[Monitor]\nTemperature Monitor Enable=0\nFan Monitor Enable=0\n"
+                     "Voltage Monitor Enable=0\n");
+    }
+    TempFolder folder;
+};
+
+TEST_F(ProgramTest, HeadlessVirtualRunPrintsACycleLinePerPeriodAndEndsCleanly) {
+    ProgramRun run(kProgram, env({{"QMV_STOP_AFTER", "600000"}}));
+    EXPECT_EQ(run.finish(), 0);
+    const std::string& out = run.output();
+    size_t cycles = 0;
+    for (size_t at = out.find(" CPU "); at != std::string::npos; at = out.find(" CPU ", at + 1))
+        ++cycles;
+    EXPECT_EQ(cycles, 400u) << out.substr(0, 400);  // ten minutes at 1500 ms
+    EXPECT_NE(out.find("[tray] icon"), std::string::npos);
+    EXPECT_NE(out.find("[tray] removed"), std::string::npos);
+}
+
+TEST_F(ProgramTest, SecondStartShowsTheMessageAndLeavesTheFirstRunning) {
+    quietSettings();
+    ProgramRun first(kProgram, env());
+    ASSERT_TRUE(first.waitFor("[tray] icon")) << first.output();
+    ProgramRun second(kProgram, env());
+    EXPECT_EQ(second.finish(), 0);
+    EXPECT_NE(second.output().find("QMV ORVESTA already in this or other user process!!"),
+              std::string::npos)
+        << second.output();
+    first.signal(SIGTERM);  // the session ends: the first closes cleanly
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_NE(first.output().find("[tray] removed"), std::string::npos);
+}
+
+TEST_F(ProgramTest, PostedDisableMessageReachesTheRunningMonitor) {
+    quietSettings();
+    ProgramRun monitor(kProgram, env({{"QMV_DEBUG", "1"}}));
+    ASSERT_TRUE(monitor.waitFor("window messages: listening"));
+    const std::string post = std::string(QMV_BIN_DIR) + "/qmv-post";
+    EXPECT_EQ(ProgramRun(post, env()).finish(), 2);  // no message name given
+    EXPECT_EQ(ProgramRun(post, env(), {"KRC_QMV_ENABLE"}).finish(), 0);
+    ASSERT_TRUE(monitor.waitFor("KRC_QMV_ENABLE"));
+    // Enabled by message, the monitor now cycles although all monitors are off.
+    ASSERT_TRUE(monitor.waitFor(" CPU 0 "));
+    EXPECT_EQ(ProgramRun(post, env(), {"KRC_QMV_DISABLE"}).finish(), 0);
+    ASSERT_TRUE(monitor.waitFor("KRC_QMV_DISABLE"));
+    monitor.signal(SIGTERM);
+    EXPECT_EQ(monitor.finish(), 0);
+    // Another user's runtime folder reaches nobody.
+    EXPECT_EQ(ProgramRun(post, env({{"XDG_RUNTIME_DIR", (folder / "other").string()}}),
+                         {"KRC_QMV_DISABLE"})
+                  .finish(),
+              1);
+}
+
+TEST_F(ProgramTest, UnsupportedWindowsEndsWithMessage3) {
+    ProgramRun run(kProgram, env({{"QMV_MACHINE", kMachines + "windows8"}}));
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_NE(run.output().find("[message box]"), std::string::npos) << run.output();
+    EXPECT_EQ(run.output().find(" CPU "), std::string::npos);
+}
+
+TEST_F(ProgramTest, BrokenMachineDescriptionIsNamedAndRefused) {
+    folder.write("bad.conf", "[os]\nversion = seven\n");
+    ProgramRun run(kProgram, env({{"QMV_MACHINE", (folder / "bad.conf").string()}}));
+    EXPECT_EQ(run.finish(), 2);
+    EXPECT_NE(run.output().find("bad.conf:2: [os] version: 'seven' is not MAJOR.MINOR"),
+              std::string::npos)
+        << run.output();
+}
+
+}  // namespace
+}  // namespace qmv::test
