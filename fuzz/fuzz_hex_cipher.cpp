@@ -1,4 +1,4 @@
-// Fuzzes the DES string cipher (Part 2.5): arbitrary bytes as the hexadecimal
+// Fuzzes the DES string cipher: arbitrary bytes as the hexadecimal
 // text of DecryStrHex, and the round trip DecryStrHex(EncryStrHex(t)) == t for
 // texts that do not end in NUL.
 #include <algorithm>

@@ -1,4 +1,4 @@
-// DES string cipher (Part 2.5), written from the FIPS 46-3 text.
+// DES string cipher, written from the FIPS 46-3 text.
 #include "monitor/settings/Wcdescomp.h"
 
 #include <cstddef>

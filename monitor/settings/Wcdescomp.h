@@ -1,4 +1,4 @@
-// DES string cipher (Part 2.5): turns a text into DES cipher text and back and
+// DES string cipher: turns a text into DES cipher text and back and
 // wraps the result in lowercase hexadecimal so that it can stand as an INI
 // value. The block cipher is FIPS 46-3 DES, unchanged; the string layer (key
 // from text, NUL padding, ECB, hexadecimal form, errors) is this component's.

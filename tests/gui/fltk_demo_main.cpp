@@ -1,6 +1,6 @@
 // A look at the FLTK backend (not part of the test run): shows a form laid
-// out like the main window design (Part 1.1), the popup alarm window (Part
-// 6.2) and the tray icon for two seconds of real time, then exits. Built
+// out like the main window design, the popup alarm window
+// and the tray icon for two seconds of real time, then exits. Built
 // only with -DQMV_FLTK_DEMO, so that a test program globbing this folder
 // does not get a second main(). To look at it:
 //   xvfb-run -a -s "-screen 0 1024x768x24" sh -c

@@ -1,10 +1,10 @@
-// Tests of the DES string cipher (Part 2.5).
+// Tests of the DES string cipher.
 //
 // Every expected cipher value below was computed independently with OpenSSL's
 // legacy DES, e.g.
 //   printf '0123456789ABCDEF' | xxd -r -p |
 //     openssl enc -des-ecb -provider legacy -provider default -nopad -K 133457799BBCDFF1 | xxd -p
-// and, for the string layer, with the text and key NUL-padded as Part 2.5
+// and, for the string layer, with the text and key NUL-padded as the settings cipher
 // describes (key: NULs to 8 bytes, first 8 kept; text: NULs to a multiple of 8).
 #include "monitor/settings/Wcdescomp.h"
 
@@ -217,7 +217,7 @@ TEST_P(DesStringCases, DecryStrHexGivesTheTextBack) {
 INSTANTIATE_TEST_SUITE_P(OpenSsl, DesStringCases, ::testing::ValuesIn(stringCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// --- String layer: edge cases of Part 2.5 -----------------------------------
+// --- String layer: edge cases of the string layer -----------------------------------
 
 TEST(DesString, EmptyTextEncryptsToEmptyText) {
     TWCDESComp des;
