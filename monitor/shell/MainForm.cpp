@@ -262,7 +262,10 @@ void TMainForm::trayCallback(intptr_t mouseMessage) {
         ShowTheWindow();
         ApplyTransparency();
     } else if (mouseMessage == wm::RButtonUp) {
-        PopupMenu->popup(0, 0);
+        int x = 0;
+        int y = 0;
+        if (auto* backend = services_.app.backend()) backend->cursorPosition(x, y);
+        PopupMenu->popup(x, y);
     }
 }
 

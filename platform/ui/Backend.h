@@ -55,6 +55,8 @@ class UiBackend {
     // Tray icon: called with the new state after every change.
     virtual void trayChanged(const TrayIconState& state) = 0;
     virtual void popupMenu(PopupMenu& menu, int x, int y) = 0;
+    // Where the mouse pointer is on the screen.
+    virtual void cursorPosition(int& x, int& y) { x = y = 0; }
 };
 
 }  // namespace qmv::platform

@@ -77,6 +77,7 @@ class FltkBackend final : public UiBackend {
     // Pops the menu up at screen position (x, y) and runs the chosen item's
     // click() through Application::handleEvent. Returns after the choice.
     void popupMenu(PopupMenu& menu, int x, int y) override;
+    void cursorPosition(int& x, int& y) override { pointerPosition(x, y); }
 
     // Mouse messages from the tray icon, with the system's values: a left
     // double click and a right button release.
