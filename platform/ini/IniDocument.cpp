@@ -137,7 +137,11 @@ void atomicWrite(const fs::path& path, std::string_view data) {
 
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
-    std::string tempName = (folder / ("." + target.filename().string() + ".tmp.XXXXXX")).string();
+    // Built piece by piece: the one-expression form trips a false -Wrestrict in GCC 12.
+    std::string tempName = folder.string();
+    tempName += "/.";
+    tempName += target.filename().string();
+    tempName += ".tmp.XXXXXX";
     const int rawFd = ::mkostemp(tempName.data(), O_CLOEXEC);
     if (rawFd < 0) throwWriteError(path);
     Fd fd(rawFd);
@@ -213,7 +217,7 @@ IniDocument IniDocument::parse(std::string_view text) {
             break;
         }
         std::string_view content = text.substr(pos, newline - pos);
-        std::string eol = "\n";
+        const char* eol = "\n";
         if (!content.empty() && content.back() == '\r') {
             content.remove_suffix(1);
             eol = "\r\n";
@@ -222,7 +226,7 @@ IniDocument IniDocument::parse(std::string_view text) {
             document.eol_ = eol;
             styleKnown = true;
         }
-        document.lines_.push_back(makeLine(std::string(content), std::move(eol)));
+        document.lines_.push_back(makeLine(std::string(content), std::string(eol)));
         pos = newline + 1;
     }
     return document;
