@@ -85,7 +85,9 @@ int runProgram(const monitor::ProgramEnvironment& env) {
         // 3. The three windows, then the loop.
         auto& mainForm = root.make<monitor::TMainForm>(services, state, settings, tables,
                                                        monitor::StartupSteps{});
-        mainForm.FormCreate();
+        // The creation handler runs like any event handler: an error is shown and
+        // the rest of the handler is skipped, the program goes on.
+        app.handleEvent([&mainForm] { mainForm.FormCreate(); });
         app.mainForm = &mainForm;
         auto& setForm = root.make<monitor::TKRSetFormDesign>();
         root.make<monitor::TMessageFormDesign>();

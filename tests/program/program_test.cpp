@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
+
 #include "tests/program/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 
@@ -84,6 +86,32 @@ TEST_F(ProgramTest, UnsupportedWindowsEndsWithMessage3) {
     EXPECT_EQ(run.finish(), 0);
     EXPECT_NE(run.output().find("[message box]"), std::string::npos) << run.output();
     EXPECT_EQ(run.output().find(" CPU "), std::string::npos);
+}
+
+TEST_F(ProgramTest, CorruptEncryptedSettingEndsStartUpWithTheCipherError) {
+    folder.write("appdata/QMV ORVESTA/QMV ORVESTA.ini", "[Email]\nSMTP=not-hex\n");
+    ProgramRun run(kProgram, env({{"QMV_STOP_AFTER", "60000"}}));
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_NE(run.output().find("Error: not a Hex String"), std::string::npos) << run.output();
+    EXPECT_EQ(run.output().find(" CPU "), std::string::npos);
+}
+
+TEST_F(ProgramTest, BadFontSizeIsShownAndTheMonitorRunsOnWithoutItsTimer) {
+    // A program folder of our own, with a language file that has a bad number.
+    const auto bin = folder / "bin";
+    std::filesystem::create_directories(bin / "Lang");
+    std::filesystem::copy_file(kProgram, bin / "QMV ORVESTA");
+    folder.write("bin/Lang/English.ini",
+                 "[Font Size]\nTempGBox=big\n[Message]\n1=QMV ORVESTA\n10=Exit?\n11=Exit\n");
+    folder.write("appdata/QMV ORVESTA/QMV ORVESTA.ini",
+                 "[Monitor]\nTemperature Monitor Enable=1\n");
+    ProgramRun run((bin / "QMV ORVESTA").string(), env({{"QMV_STOP_AFTER", "60000"}}));
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_NE(run.output().find("'big' is not a valid integer value"), std::string::npos)
+        << run.output();
+    // The rest of the creation handler was skipped: no monitor timer, no cycles.
+    EXPECT_EQ(run.output().find(" CPU "), std::string::npos);
+    EXPECT_NE(run.output().find("[tray] removed"), std::string::npos);
 }
 
 TEST_F(ProgramTest, BrokenMachineDescriptionIsNamedAndRefused) {
