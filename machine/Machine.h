@@ -2,11 +2,17 @@
 // platform interfaces for everything Linux does not have.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "machine/description/MachineDescription.h"
 #include "machine/os/SimulatedOs.h"
+// Hardware and services of the simulated PC.
+#include "machine/board/Board.h"
+#include "machine/services/ServiceDatabase.h"
+#include "machine/storage/Storage.h"
+#include "platform/clock/Clock.h"
 
 namespace qmv::machine {
 
@@ -24,9 +30,24 @@ class Machine {
     const MachineDescription& description() const { return description_; }
     platform::OsInfo& os() { return os_; }
 
+    // Hardware and services of the simulated PC.
+    Board& board() { return *board_; }
+    // The device models follow this clock (time zero until attached).
+    void attachClock(const platform::Clock& clock) { board_->time().attach(&clock); }
+    // Where the services live; set before the first use of services().
+    void setStateFolder(std::filesystem::path folder) { stateFolder_ = std::move(folder); }
+    ServiceDatabase& services();
+    // Disks and RAID controllers behind the physical drive names.
+    Storage& storage() { return *storage_; }
+
   private:
     MachineDescription description_;
     SimulatedOs os_;
+    // Hardware and services of the simulated PC.
+    std::unique_ptr<Board> board_;
+    std::filesystem::path stateFolder_;
+    std::unique_ptr<ServiceDatabase> services_;
+    std::unique_ptr<Storage> storage_;
 };
 
 // Text of machines/default/machine.conf, embedded at build time.

@@ -6,10 +6,11 @@
 
 #include "machine/Machine.h"
 #include "monitor/forms/KRSetFormDesign.h"
-#include "monitor/forms/MessageFormDesign.h"
+#include "monitor/hardware/PortIoSensorPath.h"
 #include "monitor/program/ProgramEnvironment.h"
 #include "monitor/program/SessionSignals.h"
 #include "monitor/shell/MainForm.h"
+#include "platform/SystemServices.h"
 #include "platform/app/Application.h"
 #include "platform/instance/NamedMutex.h"
 #include "platform/ipc/WindowMessages.h"
@@ -76,21 +77,33 @@ int runProgram(const monitor::ProgramEnvironment& env) {
     app.title = kProgramTitle;
 
     monitor::StartupServices services{platform::realHost(), pc->os(), app};
+    // The simulated PC's services and modules; the port-I/O library reaches the
+    // machine through the bus its loader hands it.
+    pc->attachClock(*clock);
+    platform::DlModuleLoader modules(platform::realHost().programFolder());
+    platform::SystemServices system{&pc->services(), &modules};
+    platform::setPortIoBus(pc->board().portIoDriver().bus());
+    services.system = &system;
     monitor::ProcessState state;
     monitor::AppSettings settings;
     monitor::LanguageTables tables;
+    // Sensors through the port-I/O library.
+    monitor::PortIoSensorPath sensorPath(tables);
+    monitor::StartupSteps steps;
+    sensorPath.fill(steps);
     platform::Form root(nullptr, "Application", "TApplication");
 
     try {
         // 3. The three windows, then the loop.
-        auto& mainForm = root.make<monitor::TMainForm>(services, state, settings, tables,
-                                                       monitor::StartupSteps{});
+        auto& mainForm = root.make<monitor::TMainForm>(services, state, settings, tables, steps);
         // The creation handler runs like any event handler: an error is shown and
         // the rest of the handler is skipped, the program goes on.
         app.handleEvent([&mainForm] { mainForm.FormCreate(); });
         app.mainForm = &mainForm;
         auto& setForm = root.make<monitor::TKRSetFormDesign>();
-        root.make<monitor::TMessageFormDesign>();
+        auto& messageForm = root.make<monitor::TMessageForm>(settings, mainForm.alarms(), tables);
+        messageForm.FormCreate();
+        mainForm.MessageForm = &messageForm;
         mainForm.KRSetForm = &setForm;
 
         platform::MessageReceiver messages(app.events(), [&](unsigned id) {

@@ -27,7 +27,6 @@ constexpr int kMsgRaidGrid2Row2 = 108;
 constexpr int kMsgRaidGrid2Header = 109;
 constexpr int kMsgRaidDisk = 119;
 constexpr int kTitleWarning = 1;
-constexpr uint32_t kMsPerMinute = 60000;
 constexpr uint32_t kResumeDelayMs = 1000;
 constexpr int kOpaque = 255;
 constexpr int kPercent = 100;
@@ -41,7 +40,9 @@ TMainForm::TMainForm(platform::Component* owner, StartupServices& services, Proc
       state_(state),
       settings_(settings),
       tables_(tables),
-      steps_(std::move(steps)) {
+      steps_(std::move(steps)),
+      log_(*this, settings, tables, services.host, services.clock()),
+      cycle_(*this, settings, tables, state, alarms_, log_, services.app) {
     // 1. The design is built; no highlighted grid cell; flags cleared.
     StringGrid1->clearSelection();
     StringGrid2->clearSelection();
@@ -118,6 +119,18 @@ void TMainForm::wireEvents() {
     ExitMenu->onClick = [this](platform::MenuItem&) { ExitMenuClick(); };
     ExitPopup->onClick = [this](platform::MenuItem&) { ExitMenuClick(); };
     MonitorPopup->onClick = [this](platform::MenuItem&) { MonitorPopupClick(); };
+
+    cycle_.hooks.sample = steps_.readSensors;
+    cycle_.hooks.raidStep = steps_.raidStep;
+    cycle_.hooks.sendMail = steps_.sendAlarmMail;
+    cycle_.hooks.showPopup = [this] {
+        if (MessageForm != nullptr) MessageForm->ShowAlarm();
+    };
+    // The alarm brings the window to view but leaves the tray icon blinking.
+    cycle_.hooks.showMainWindow = [this] {
+        show();
+        bringToFront();
+    };
 }
 
 void TMainForm::FormCreate() {
@@ -129,12 +142,14 @@ void TMainForm::FormCreate() {
     ApplyMainWindowLanguage(*this, languageFolder(), settings_.Language);
     LoadMessages(tables_, *this, languageFolder(), settings_.Language, services_.host);
 
-    LogTimer->setInterval(static_cast<uint32_t>(settings_.RecordTime) * kMsPerMinute);
+    LogTimer->setInterval(DataLog::recordInterval(settings_));
     prepareRaidGrids();
 
     // The box reflects the file from now on; clicks write it back.
     StayOnTop->onClick = [this](platform::Control&) { StayOnTopClick(); };
     MonitorTimer->setOnTimer([this](platform::Timer&) { MonitorTimerTimer(); });
+    LogTimer->setOnTimer([this](platform::Timer&) { LogTimerTimer(); });
+    BlinkTimer->setOnTimer([this](platform::Timer&) { BlinkTimerTimer(); });
     if (anyMonitorEnabled()) {
         MonitorTimer->setInterval(static_cast<uint32_t>(settings_.DetectTime));
         MonitorTimer->setEnabled(true);
@@ -236,9 +251,11 @@ void TMainForm::SetupMenuClick() {
     KRSetForm->showModal();
     // The main window may have closed while the dialog was open.
     if (*closing) return;
+    // Layered here too, so that the transparency chosen takes effect at once.
+    setLayered(true);
     ApplyTransparency();
     MonitorTimer->setInterval(static_cast<uint32_t>(settings_.DetectTime));
-    LogTimer->setInterval(static_cast<uint32_t>(settings_.RecordTime) * kMsPerMinute);
+    LogTimer->setInterval(DataLog::recordInterval(settings_));
     if (anyMonitorEnabled()) MonitorTimer->setEnabled(true);
 }
 
@@ -312,8 +329,18 @@ void TMainForm::WndProc(WindowMessage& message) {
 }
 
 void TMainForm::MonitorTimerTimer() {
-    if (steps_.monitorCycle) steps_.monitorCycle();
+    if (cycle_.running()) return;
+    cycle_.run();
     printCycleLine();
+}
+
+void TMainForm::LogTimerTimer() {
+    log_.LogTimerTimer();
+}
+
+void TMainForm::BlinkTimerTimer() {
+    alarms_.BlinkPhase = !alarms_.BlinkPhase;
+    tray_.modify(alarms_.BlinkPhase, tables_.message(kMsgProgramTitle));
 }
 
 void TMainForm::printCycleLine() {

@@ -4,7 +4,12 @@
 #include <functional>
 #include <memory>
 
+#include "monitor/engine/AlarmState.h"
+#include "monitor/engine/DataLog.h"
+#include "monitor/engine/MonitorCycle.h"
+#include "monitor/engine/SensorReadings.h"
 #include "monitor/forms/MainFormDesign.h"
+#include "monitor/notify/MessageForm.h"
 #include "monitor/settings/AppSettings.h"
 #include "monitor/settings/MessageTables.h"
 #include "monitor/settings/Wcdescomp.h"
@@ -23,8 +28,10 @@ struct StartupSteps {
     std::function<void(StartupServices&, ProcessState&)> selectRaidBackend;
     // Frees the libraries and handles of the steps above on close.
     std::function<void(ProcessState&)> releaseHardware;
-    // One monitor cycle.
-    std::function<void()> monitorCycle;
+    // What the monitor cycle reads and where its RAID and mail steps go.
+    SensorSampler readSensors;
+    std::function<void(MonitorCycle&)> raidStep;
+    std::function<void(std::uint32_t alarmWord)> sendAlarmMail;
 };
 
 class TMainForm : public TMainFormDesign {
@@ -47,9 +54,16 @@ class TMainForm : public TMainFormDesign {
     void MonitorPopupClick();
     void StayOnTopClick();
     void MonitorTimerTimer();
+    void LogTimerTimer();
+    void BlinkTimerTimer();
 
-    // The settings dialog, once the program created it.
+    // The settings dialog and the popup alarm window, once the program created them.
     platform::Form* KRSetForm = nullptr;
+    TMessageForm* MessageForm = nullptr;
+
+    AlarmState& alarms() { return alarms_; }
+    MonitorCycle& cycle() { return cycle_; }
+    DataLog& dataLog() { return log_; }
 
     TrayIcon& tray() { return tray_; }
     unsigned disableMessage() const { return disableMessage_; }
@@ -82,6 +96,9 @@ class TMainForm : public TMainFormDesign {
     LanguageTables& tables_;
     StartupSteps steps_;
     TrayIcon tray_;
+    AlarmState alarms_;
+    DataLog log_;
+    MonitorCycle cycle_;
     unsigned disableMessage_ = 0;
     unsigned enableMessage_ = 0;
     unsigned iconNotifyMessage_ = 0;

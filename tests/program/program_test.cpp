@@ -15,13 +15,31 @@ namespace {
 const std::string kProgram = std::string(QMV_BIN_DIR) + "/QMV ORVESTA";
 const std::string kMachines = std::string(QMV_SOURCE_DIR) + "/machines/";
 
+// Cycle lines start with the time of day: "hh:mm:ss CPU ...".
+size_t cycleLines(const std::string& out) {
+    size_t count = 0;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        const std::string line = out.substr(start, end - start);
+        if (line.size() > 13 && line[2] == ':' && line[5] == ':' &&
+            line.compare(8, 5, " CPU ") == 0) {
+            ++count;
+        }
+        start = end + 1;
+    }
+    return count;
+}
+
 class ProgramTest : public ::testing::Test {
   protected:
     std::map<std::string, std::string> env(std::map<std::string, std::string> extra = {}) {
         std::map<std::string, std::string> vars{{"QMV_UI", "headless"},
                                                 {"QMV_CLOCK", "virtual"},
                                                 {"APPDATA", (folder / "appdata").string()},
-                                                {"XDG_RUNTIME_DIR", (folder / "run").string()}};
+                                                {"XDG_RUNTIME_DIR", (folder / "run").string()},
+                                                {"QMV_MACHINE_STATE", (folder / "state").string()}};
         for (const auto& [k, v] : extra) vars[k] = v;
         return vars;
     }
@@ -38,10 +56,7 @@ TEST_F(ProgramTest, HeadlessVirtualRunPrintsACycleLinePerPeriodAndEndsCleanly) {
     ProgramRun run(kProgram, env({{"QMV_STOP_AFTER", "600000"}}));
     EXPECT_EQ(run.finish(), 0);
     const std::string& out = run.output();
-    size_t cycles = 0;
-    for (size_t at = out.find(" CPU "); at != std::string::npos; at = out.find(" CPU ", at + 1))
-        ++cycles;
-    EXPECT_EQ(cycles, 400u) << out.substr(0, 400);  // ten minutes at 1500 ms
+    EXPECT_EQ(cycleLines(out), 400u) << out.substr(0, 400);  // ten minutes at 1500 ms
     EXPECT_NE(out.find("[tray] icon"), std::string::npos);
     EXPECT_NE(out.find("[tray] removed"), std::string::npos);
 }
@@ -85,7 +100,7 @@ TEST_F(ProgramTest, UnsupportedWindowsEndsWithMessage3) {
     ProgramRun run(kProgram, env({{"QMV_MACHINE", kMachines + "windows8"}}));
     EXPECT_EQ(run.finish(), 0);
     EXPECT_NE(run.output().find("[message box]"), std::string::npos) << run.output();
-    EXPECT_EQ(run.output().find(" CPU "), std::string::npos);
+    EXPECT_EQ(cycleLines(run.output()), 0u);
 }
 
 TEST_F(ProgramTest, CorruptEncryptedSettingEndsStartUpWithTheCipherError) {
@@ -93,7 +108,7 @@ TEST_F(ProgramTest, CorruptEncryptedSettingEndsStartUpWithTheCipherError) {
     ProgramRun run(kProgram, env({{"QMV_STOP_AFTER", "60000"}}));
     EXPECT_EQ(run.finish(), 0);
     EXPECT_NE(run.output().find("Error: not a Hex String"), std::string::npos) << run.output();
-    EXPECT_EQ(run.output().find(" CPU "), std::string::npos);
+    EXPECT_EQ(cycleLines(run.output()), 0u);
 }
 
 TEST_F(ProgramTest, BadFontSizeIsShownAndTheMonitorRunsOnWithoutItsTimer) {
@@ -101,6 +116,7 @@ TEST_F(ProgramTest, BadFontSizeIsShownAndTheMonitorRunsOnWithoutItsTimer) {
     const auto bin = folder / "bin";
     std::filesystem::create_directories(bin / "Lang");
     std::filesystem::copy_file(kProgram, bin / "QMV ORVESTA");
+    std::filesystem::copy_file(std::string(QMV_BIN_DIR) + "/inpout32.dll", bin / "inpout32.dll");
     folder.write("bin/Lang/English.ini",
                  "[Font Size]\nTempGBox=big\n[Message]\n1=QMV ORVESTA\n10=Exit?\n11=Exit\n");
     folder.write("appdata/QMV ORVESTA/QMV ORVESTA.ini",
@@ -110,7 +126,7 @@ TEST_F(ProgramTest, BadFontSizeIsShownAndTheMonitorRunsOnWithoutItsTimer) {
     EXPECT_NE(run.output().find("'big' is not a valid integer value"), std::string::npos)
         << run.output();
     // The rest of the creation handler was skipped: no monitor timer, no cycles.
-    EXPECT_EQ(run.output().find(" CPU "), std::string::npos);
+    EXPECT_EQ(cycleLines(run.output()), 0u);
     EXPECT_NE(run.output().find("[tray] removed"), std::string::npos);
 }
 

@@ -122,7 +122,10 @@ TEST_F(MainFormTest, CreationSetsCaptionTimersGridsAndTray) {
 
 TEST_F(MainFormTest, AllMonitorsOffLeavesTheMonitorTimerStopped) {
     int cycles = 0;
-    steps.monitorCycle = [&] { ++cycles; };
+    steps.readSensors = [&](int, SensorGroup) {
+        ++cycles;
+        return SensorReadings{};
+    };
     auto& f = start();
     EXPECT_FALSE(f.MonitorTimer->enabled());
     p.app.runFor(60000);
@@ -132,7 +135,12 @@ TEST_F(MainFormTest, AllMonitorsOffLeavesTheMonitorTimerStopped) {
 TEST_F(MainFormTest, MonitorCyclePrintsOneLinePerCycle) {
     writeSettings("[Monitor]\nTemperature Monitor Enable=1\n");
     int cycles = 0;
-    steps.monitorCycle = [&] { ++cycles; };
+    steps.readSensors = [&](int, SensorGroup) {
+        ++cycles;
+        SensorReadings r;
+        r.cpu = r.sys = Reading<uint32_t>::of(0);
+        return r;
+    };
     start();
     p.app.runFor(15000);
     EXPECT_EQ(cycles, 10);

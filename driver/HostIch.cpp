@@ -1,0 +1,232 @@
+// The Intel hosts: the ICH-style register set (also used by the VIA and ATI
+// hosts, there with counted waits) and the SCH-style one.
+#include "driver/HostAccess.h"
+
+namespace qmv::zendrel::driver {
+
+namespace {
+
+namespace ich {
+constexpr ULONG kStatus = 0;
+constexpr ULONG kControl = 2;
+constexpr ULONG kCommand = 3;
+constexpr ULONG kAddress = 4;
+constexpr ULONG kData0 = 5;  // also the block count
+constexpr ULONG kData1 = 6;
+constexpr ULONG kBlockData = 7;
+constexpr UCHAR kClearStatus = 0xFF;
+constexpr UCHAR kStartByte = 0x48;
+constexpr UCHAR kStartWord = 0x4C;
+constexpr UCHAR kIdleByte = 0x08;
+constexpr UCHAR kIdleWord = 0x0C;
+constexpr UCHAR kInterrupt = 0x02;
+constexpr UCHAR kByteDone = 0x80;
+constexpr UCHAR kBlockProtocol = 0x14;
+constexpr UCHAR kStartBlock = 0x54;
+constexpr UCHAR kLastByte = 0x34;
+constexpr UCHAR kKill = 0x36;
+}  // namespace ich
+
+namespace sch {
+constexpr ULONG kControl = 0;
+constexpr ULONG kStatus = 1;
+constexpr ULONG kClock = 2;
+constexpr ULONG kReserved = 3;
+constexpr ULONG kAddress = 4;
+constexpr ULONG kCommand = 5;
+constexpr ULONG kData0 = 6;  // also the block count
+constexpr ULONG kData1 = 7;
+constexpr ULONG kBlockBuffer = 0x20;
+constexpr UCHAR kClockValue = 0x54;
+constexpr UCHAR kHold = 0x08;
+constexpr UCHAR kClearStatus = 0x0F;
+constexpr UCHAR kStartByte = 0x12;
+constexpr UCHAR kStartWord = 0x13;
+constexpr UCHAR kIdleByte = 0x02;
+constexpr UCHAR kIdleWord = 0x03;
+constexpr UCHAR kBlockProtocol = 0x05;
+constexpr UCHAR kStartBlock = 0x15;
+constexpr UCHAR kDone = 0x01;
+}  // namespace sch
+
+constexpr ULONG kWriteSettleMs = 10;
+constexpr ULONG kBlockSettleMs = 100;
+
+NTSTATUS IchBlockFail(Host h) {
+    h.out(ich::kControl, ich::kKill);
+    h.out(ich::kStatus, ich::kClearStatus);
+    return STATUS_TIMEOUT;
+}
+
+NTSTATUS IchBlockRead(Host h, Wait w) {
+    SMBUS_REQUEST& r = h.r();
+    Delay(kBlockSettleMs);
+    h.out(ich::kControl, ich::kBlockProtocol);
+    h.out(ich::kAddress, r.Address);
+    const BlockSpan span = BlockReadSpan(r);
+    h.out(ich::kCommand, static_cast<UCHAR>(span.start));
+    h.out(ich::kData0, static_cast<UCHAR>(span.count + 1));
+    h.out(ich::kAddress, static_cast<UCHAR>(r.Address | 1));
+    h.out(ich::kStatus, ich::kClearStatus);
+    h.out(ich::kControl, ich::kStartBlock);
+    for (ULONG i = 0; i < span.count; ++i) {
+        if (!w.until([&] { return (h.in(ich::kStatus) & ich::kByteDone) != 0; })) {
+            return IchBlockFail(h);
+        }
+        if (i + 1 == span.count) h.out(ich::kControl, ich::kLastByte);
+        r.Buffer[span.start + i] = h.in(ich::kBlockData);
+        h.out(ich::kStatus, ich::kClearStatus);
+    }
+    h.out(ich::kStatus, ich::kClearStatus);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS IchBlockWrite(Host h, Wait w) {
+    SMBUS_REQUEST& r = h.r();
+    h.out(ich::kControl, ich::kBlockProtocol);
+    const BlockSpan span = BlockWriteSpan(r);
+    h.out(ich::kCommand, static_cast<UCHAR>(span.start));
+    h.out(ich::kData0, static_cast<UCHAR>(span.count));
+    h.out(ich::kAddress, r.Address);
+    h.out(ich::kStatus, ich::kClearStatus);
+    h.out(ich::kControl, ich::kStartBlock);
+    for (ULONG i = 0; i < span.count; ++i) {
+        h.out(ich::kBlockData, r.Buffer[span.start + i]);
+        if (!w.until([&] { return (h.in(ich::kStatus) & ich::kByteDone) != 0; })) {
+            return IchBlockFail(h);
+        }
+        h.out(ich::kStatus, ich::kClearStatus);
+    }
+    Delay(kBlockSettleMs);
+    return STATUS_SUCCESS;
+}
+
+// The shared byte / word steps; the host's interrupt bit ends them. An absent
+// slave never raises it, so only the wait bounds the transfer.
+bool IchRun(Host h, Wait w, bool word) {
+    h.out(ich::kStatus, ich::kClearStatus);
+    if (!w.until([&] { return h.in(ich::kStatus) == 0; })) return false;
+    h.out(ich::kControl, word ? ich::kStartWord : ich::kStartByte);
+    const UCHAR idle = word ? ich::kIdleWord : ich::kIdleByte;
+    if (!w.until([&] { return h.in(ich::kControl) == idle; })) return false;
+    return w.until([&] { return (h.in(ich::kStatus) & ich::kInterrupt) != 0; });
+}
+
+NTSTATUS SchBlockRead(Host h) {
+    SMBUS_REQUEST& r = h.r();
+    const Wait w = Wait::timed(h.s);
+    Delay(kBlockSettleMs);
+    h.out(sch::kControl, sch::kHold);
+    h.out(sch::kClock, sch::kClockValue);
+    h.out(sch::kReserved, 0);
+    h.out(sch::kControl, sch::kBlockProtocol);
+    h.out(sch::kAddress, r.Address);
+    const BlockSpan span = BlockReadSpan(r);
+    h.out(sch::kCommand, static_cast<UCHAR>(span.start));
+    h.out(sch::kData0, static_cast<UCHAR>(span.count + 1));
+    h.out(sch::kAddress, static_cast<UCHAR>(r.Address | 1));
+    h.out(sch::kControl, sch::kHold);
+    h.out(sch::kStatus, sch::kClearStatus);
+    h.out(sch::kControl, sch::kStartBlock);
+    for (ULONG i = 0; i < span.count; ++i) {
+        if (!w.until([&] { return (h.in(sch::kStatus) & sch::kDone) != 0; })) {
+            h.out(sch::kControl, sch::kBlockProtocol);
+            h.out(sch::kStatus, 0xFF);
+            return STATUS_TIMEOUT;
+        }
+        r.Buffer[span.start + i] = h.in(sch::kBlockBuffer + i);
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS SchBlockWrite(Host h) {
+    SMBUS_REQUEST& r = h.r();
+    const Wait w = Wait::timed(h.s);
+    h.out(sch::kClock, sch::kClockValue);
+    h.out(sch::kReserved, 0);
+    h.out(sch::kControl, sch::kBlockProtocol);
+    const BlockSpan span = BlockWriteSpan(r);
+    h.out(sch::kCommand, static_cast<UCHAR>(span.start));
+    h.out(sch::kData0, static_cast<UCHAR>(span.count));
+    h.out(sch::kAddress, r.Address);
+    h.out(sch::kControl, sch::kHold);
+    h.out(sch::kStatus, sch::kClearStatus);
+    h.out(sch::kControl, sch::kStartBlock);
+    for (ULONG i = 0; i < span.count; ++i) {
+        h.out(sch::kBlockBuffer + i, r.Buffer[span.start + i]);
+        if (!w.until([&] { return (h.in(sch::kStatus) & sch::kDone) != 0; })) {
+            h.out(sch::kControl, sch::kBlockProtocol);
+            return STATUS_TIMEOUT;
+        }
+    }
+    Delay(kBlockSettleMs);
+    return STATUS_SUCCESS;
+}
+
+bool SchRun(Host h, Wait w, bool word, bool exactDone) {
+    h.out(sch::kControl, sch::kHold);
+    h.out(sch::kStatus, sch::kClearStatus);
+    if (!w.until([&] { return h.in(sch::kStatus) == 0; })) return false;
+    h.out(sch::kControl, word ? sch::kStartWord : sch::kStartByte);
+    const UCHAR idle = word ? sch::kIdleWord : sch::kIdleByte;
+    if (!w.until([&] { return h.in(sch::kControl) == idle; })) return false;
+    if (exactDone) return w.until([&] { return h.in(sch::kStatus) == sch::kDone; });
+    return w.until([&] { return (h.in(sch::kStatus) & sch::kDone) != 0; });
+}
+
+}  // namespace
+
+NTSTATUS IchRead(Host h, Wait w, bool initialDelay) {
+    SMBUS_REQUEST& r = h.r();
+    if (IsBlock(r)) return IchBlockRead(h, w);
+    if (initialDelay) Delay(1);
+    h.out(ich::kAddress, ReadAddress(r));
+    h.out(ich::kCommand, r.Command);
+    if (!IchRun(h, w, IsWord(r))) return STATUS_TIMEOUT;
+    USHORT result = h.in(ich::kData0);
+    if (IsWord(r)) result |= static_cast<USHORT>(h.in(ich::kData1) << 8);
+    r.Result = result;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS IchWrite(Host h, Wait w) {
+    SMBUS_REQUEST& r = h.r();
+    if (IsBlock(r)) return IchBlockWrite(h, w);
+    h.out(ich::kAddress, r.Address);
+    h.out(ich::kCommand, r.Command);
+    h.out(ich::kData0, r.DataLow);
+    if (IsWord(r)) h.out(ich::kData1, r.DataHigh);
+    if (!IchRun(h, w, IsWord(r))) return STATUS_TIMEOUT;
+    Delay(kWriteSettleMs);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS SchRead(Host h) {
+    SMBUS_REQUEST& r = h.r();
+    if (IsBlock(r)) return SchBlockRead(h);
+    h.out(sch::kClock, sch::kClockValue);
+    h.out(sch::kReserved, 0);
+    h.out(sch::kAddress, ReadAddress(r));
+    h.out(sch::kCommand, r.Command);
+    if (!SchRun(h, Wait::timed(h.s), IsWord(r), false)) return STATUS_TIMEOUT;
+    USHORT result = h.in(sch::kData0);
+    if (IsWord(r)) result |= static_cast<USHORT>(h.in(sch::kData1) << 8);
+    r.Result = result;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS SchWrite(Host h) {
+    SMBUS_REQUEST& r = h.r();
+    if (IsBlock(r)) return SchBlockWrite(h);
+    h.out(sch::kClock, sch::kClockValue);
+    h.out(sch::kReserved, 0);
+    h.out(sch::kAddress, r.Address);
+    h.out(sch::kCommand, r.Command);
+    h.out(sch::kData0, r.DataLow);
+    if (IsWord(r)) h.out(sch::kData1, r.DataHigh);
+    if (!SchRun(h, Wait::timed(h.s), IsWord(r), true)) return STATUS_TIMEOUT;
+    Delay(kWriteSettleMs);
+    return STATUS_SUCCESS;
+}
+
+}  // namespace qmv::zendrel::driver

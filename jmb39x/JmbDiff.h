@@ -1,0 +1,38 @@
+// What happened on a controller: the difference between its status now and
+// the status recorded before the event, as a list of numbered RAID events.
+#pragma once
+
+#include <cstdint>
+
+#include "jmb39x/JmbControllers.h"
+
+namespace qmv::jmb39x {
+
+struct JmbEvent {
+    uint32_t code;
+    uint8_t controller;
+    uint8_t raid;  // a RAID index, a segment number 1 or 2, or an owner mask
+    uint8_t port;
+};
+
+inline constexpr int kJmbMaxEvents = 20;
+using JmbEventList = JmbEvent[kJmbMaxEvents];
+
+// The one-shot request to keep the next disk event byte, and that byte.
+struct JmbDiffMemory {
+    bool& saveFlag;
+    uint8_t& savedEventByte;
+};
+
+// Compares the old record O with the new record N; returns the count.
+int diffJmbRecords(const JmbControllerRecord& O, const JmbControllerRecord& N, int controller,
+                   uint8_t kind, uint8_t detail, JmbDiffMemory memory, JmbEventList& events);
+
+#ifndef QMV_JMB_RAIDINFO
+// Reads the controller's status, compares it with its previous record and
+// makes it the new previous record; the old one is handed back.
+int diffJmbStatus(JmbControllers& controllers, int controller, uint8_t kind, uint8_t detail,
+                  JmbEventList& events, int& count, JmbControllerRecord* old = nullptr);
+#endif
+
+}  // namespace qmv::jmb39x

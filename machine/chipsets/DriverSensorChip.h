@@ -1,0 +1,59 @@
+// The SMBus sensor chips the bus-driver path reads: identification in
+// registers 0x5A (high) / 0x5B (low), readings in the registers of each
+// chip's map, sampled from timelines at the moment of the read. Other
+// registers are plain storage, so writes read back.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "machine/smbus/SmbusSlave.h"
+#include "machine/timeline/SimulatedTime.h"
+#include "machine/timeline/Timeline.h"
+
+namespace qmv::machine {
+
+namespace driver_chip {
+inline constexpr uint8_t kIdHigh = 0x5A;
+inline constexpr uint8_t kIdLow = 0x5B;
+inline constexpr uint16_t kId0410 = 0x0410;
+inline constexpr uint16_t kId0707 = 0x0707;
+inline constexpr uint16_t kId0902 = 0x0902;
+inline constexpr double kVoltLsb = 0.008;
+inline constexpr double kFanClock = 1500000.0;
+}  // namespace driver_chip
+
+struct DriverChipInputs {
+    Timeline local = Timeline::constant(30);
+    Timeline cpu = Timeline::constant(45);
+    Timeline sys = Timeline::constant(35);
+    Timeline fan1Rpm = Timeline::constant(2500);
+    Timeline fan2Rpm = Timeline::constant(1875);
+    Timeline volt3_3 = Timeline::constant(3.3);
+    Timeline volt12 = Timeline::constant(12.0);
+    Timeline vcore = Timeline::constant(1.2);
+};
+
+class DriverSensorChip final : public SmbusSlave {
+  public:
+    // identification: 0x0410, 0x0707 or 0x0902 (any other value is answered
+    // as given, with no readings: a chip the monitor does not know).
+    DriverSensorChip(const SimulatedTime& time, uint16_t identification, DriverChipInputs inputs)
+        : time_(time), id_(identification), inputs_(std::move(inputs)) {}
+
+    bool writeByteData(uint8_t command, uint8_t data) override;
+    bool readByteData(uint8_t command, uint8_t& data) override;
+
+    uint16_t identification() const { return id_; }
+
+  private:
+    // False when the register holds no reading.
+    bool reading(uint8_t reg, uint8_t& value) const;
+
+    const SimulatedTime& time_;
+    uint16_t id_;
+    DriverChipInputs inputs_;
+    std::array<uint8_t, 256> storage_{};
+};
+
+}  // namespace qmv::machine

@@ -1,0 +1,47 @@
+#include "machine/pci/PciConfigSpace.h"
+
+namespace qmv::machine {
+
+using namespace pci;
+
+PciConfigSpace::Config& PciConfigSpace::add(PciFunctionAddress where) {
+    auto& config = functions_[where];
+    return config;
+}
+
+uint8_t PciConfigSpace::read8(PciFunctionAddress where, uint8_t offset) const {
+    const auto it = functions_.find(where);
+    return it == functions_.end() ? 0xFF : it->second[offset];
+}
+
+void PciConfigSpace::write8(PciFunctionAddress where, uint8_t offset, uint8_t value) {
+    const auto it = functions_.find(where);
+    if (it != functions_.end()) it->second[offset] = value;
+}
+
+namespace {
+PciFunctionAddress decode(uint32_t address) {
+    return {static_cast<uint8_t>(address >> 16), static_cast<uint8_t>((address >> 11) & 0x1F),
+            static_cast<uint8_t>((address >> 8) & 0x07)};
+}
+}  // namespace
+
+uint8_t PciConfigSpace::readPort(uint16_t port) {
+    if (port < kDataPort) return static_cast<uint8_t>(address_ >> ((port - kAddressPort) * 8));
+    if ((address_ & kEnableBit) == 0) return 0xFF;
+    const auto offset = static_cast<uint8_t>((address_ & 0xFC) + (port - kDataPort));
+    return read8(decode(address_), offset);
+}
+
+void PciConfigSpace::writePort(uint16_t port, uint8_t value) {
+    if (port < kDataPort) {
+        const uint32_t shift = (port - kAddressPort) * 8;
+        address_ = (address_ & ~(0xFFu << shift)) | (static_cast<uint32_t>(value) << shift);
+        return;
+    }
+    if ((address_ & kEnableBit) == 0) return;
+    const auto offset = static_cast<uint8_t>((address_ & 0xFC) + (port - kDataPort));
+    write8(decode(address_), offset, value);
+}
+
+}  // namespace qmv::machine

@@ -1,0 +1,46 @@
+// PCI configuration space: 256 bytes per function, reached by bus, device,
+// function and offset, and through configuration mechanism 1 on the ports
+// 0xCF8 (address) and 0xCFC..0xCFF (data). A function nobody added reads all
+// ones, as an empty slot does.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+
+#include "machine/ports/PortDevice.h"
+
+namespace qmv::machine {
+
+namespace pci {
+inline constexpr uint16_t kAddressPort = 0xCF8;
+inline constexpr uint16_t kDataPort = 0xCFC;
+inline constexpr uint32_t kPortSpan = 8;
+inline constexpr uint32_t kEnableBit = 0x80000000u;
+}  // namespace pci
+
+struct PciFunctionAddress {
+    uint8_t bus = 0;
+    uint8_t device = 0;    // 0..31
+    uint8_t function = 0;  // 0..7
+    auto operator<=>(const PciFunctionAddress&) const = default;
+};
+
+class PciConfigSpace final : public PortDevice {
+  public:
+    using Config = std::array<uint8_t, 256>;
+
+    // Adds a function with all registers zero; returns its registers.
+    Config& add(PciFunctionAddress where);
+    uint8_t read8(PciFunctionAddress where, uint8_t offset) const;
+    void write8(PciFunctionAddress where, uint8_t offset, uint8_t value);
+
+    uint8_t readPort(uint16_t port) override;
+    void writePort(uint16_t port, uint8_t value) override;
+
+  private:
+    std::map<PciFunctionAddress, Config> functions_;
+    uint32_t address_ = 0;
+};
+
+}  // namespace qmv::machine

@@ -1,0 +1,35 @@
+#include "machine/ports/PortSpace.h"
+
+namespace qmv::machine {
+
+namespace {
+constexpr uint32_t kPortCount = 0x10000;
+}
+
+bool PortSpace::attach(uint16_t first, uint32_t count, PortDevice& device) {
+    if (count == 0 || first + count > kPortCount) return false;
+    for (const auto& r : ranges_) {
+        const bool disjoint = first + count <= r.first || r.first + r.count <= first;
+        if (!disjoint) return false;
+    }
+    ranges_.push_back({first, count, &device});
+    return true;
+}
+
+PortDevice* PortSpace::owner(uint16_t port) const {
+    for (const auto& r : ranges_) {
+        if (port >= r.first && port < r.first + r.count) return r.device;
+    }
+    return nullptr;
+}
+
+uint8_t PortSpace::read(uint16_t port) {
+    PortDevice* device = owner(port);
+    return device != nullptr ? device->readPort(port) : kFloatingBus;
+}
+
+void PortSpace::write(uint16_t port, uint8_t value) {
+    if (PortDevice* device = owner(port)) device->writePort(port, value);
+}
+
+}  // namespace qmv::machine

@@ -1,0 +1,197 @@
+#include "machine/services/ServiceDatabase.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace qmv::machine {
+
+namespace svc = platform::service;
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// Service names become file names: letters, digits, '-', '_' and '.' only.
+bool validName(const std::string& name) {
+    return !name.empty() && name.size() <= 256 && name[0] != '.' &&
+           std::all_of(name.begin(), name.end(), [](unsigned char c) {
+               return std::isalnum(c) || c == '-' || c == '_' || c == '.';
+           });
+}
+
+std::string imageName(const std::string& binaryPath) {
+    const auto slash = binaryPath.find_last_of("\\/");
+    return lower(slash == std::string::npos ? binaryPath : binaryPath.substr(slash + 1));
+}
+
+}  // namespace
+
+class SimulatedService final : public platform::Service {
+  public:
+    SimulatedService(ServiceDatabase& db, std::string name) : db_(db), name_(std::move(name)) {}
+
+    bool start() override {
+        auto record = db_.find(name_);
+        if (!record) return db_.fail(svc::ErrorServiceDoesNotExist);
+        if (record->state == svc::Running) return db_.fail(svc::ErrorServiceAlreadyRunning);
+        KernelDriver* driver = db_.driverFor(*record);
+        if (driver == nullptr) return db_.fail(svc::ErrorFileNotFound);
+        driver->load();
+        record->state = svc::Running;
+        db_.save(*record);
+        return true;
+    }
+
+    bool stop() override {
+        auto record = db_.find(name_);
+        if (!record) return db_.fail(svc::ErrorServiceDoesNotExist);
+        if (record->state != svc::Running) return db_.fail(svc::ErrorServiceNotActive);
+        if (KernelDriver* driver = db_.driverFor(*record)) driver->unload();
+        record->state = svc::Stopped;
+        db_.save(*record);
+        return true;
+    }
+
+    bool remove() override {
+        auto record = db_.find(name_);
+        if (!record) return db_.fail(svc::ErrorServiceDoesNotExist);
+        if (record->state == svc::Running) {
+            if (KernelDriver* driver = db_.driverFor(*record)) driver->unload();
+        }
+        std::error_code ec;
+        std::filesystem::remove(db_.fileOf(name_), ec);
+        return true;
+    }
+
+    bool queryStatus(platform::ServiceStatusProcess& status) override {
+        auto record = db_.find(name_);
+        if (!record) return db_.fail(svc::ErrorServiceDoesNotExist);
+        status = {};
+        status.serviceType = record->config.serviceType;
+        status.currentState = record->state;
+        return true;
+    }
+
+  private:
+    ServiceDatabase& db_;
+    std::string name_;
+};
+
+class SimulatedServiceManager final : public platform::ServiceManager {
+  public:
+    explicit SimulatedServiceManager(ServiceDatabase& db) : db_(db) {}
+
+    std::unique_ptr<platform::Service> create(const platform::ServiceConfig& config) override {
+        if (!validName(config.name)) {
+            db_.fail(svc::ErrorInvalidName);
+            return nullptr;
+        }
+        if (db_.find(config.name)) {
+            db_.fail(svc::ErrorServiceExists);
+            return nullptr;
+        }
+        db_.save({config, svc::Stopped});
+        return std::make_unique<SimulatedService>(db_, config.name);
+    }
+
+    std::unique_ptr<platform::Service> open(const std::string& name) override {
+        if (!validName(name) || !db_.find(name)) {
+            db_.fail(svc::ErrorServiceDoesNotExist);
+            return nullptr;
+        }
+        return std::make_unique<SimulatedService>(db_, name);
+    }
+
+  private:
+    ServiceDatabase& db_;
+};
+
+ServiceDatabase::ServiceDatabase(std::filesystem::path stateFolder,
+                                 std::map<std::string, KernelDriver*> drivers)
+    : folder_(std::move(stateFolder) / "services"), drivers_(std::move(drivers)) {
+    // The system comes up with the drivers of its running services loaded.
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+        if (entry.path().extension() != ".service") continue;
+        const auto record = find(entry.path().stem().string());
+        if (record && record->state == svc::Running) {
+            if (KernelDriver* driver = driverFor(*record)) driver->load();
+        }
+    }
+}
+
+std::filesystem::path ServiceDatabase::defaultStateFolder() {
+    if (const char* s = std::getenv("QMV_MACHINE_STATE"); s != nullptr && *s != '\0') return s;
+    if (const char* s = std::getenv("XDG_STATE_HOME"); s != nullptr && *s == '/') {
+        return std::filesystem::path(s) / "qmv-orvesta" / "machine";
+    }
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home != nullptr ? home : "/tmp") / ".local" / "state" /
+           "qmv-orvesta" / "machine";
+}
+
+std::unique_ptr<platform::ServiceManager> ServiceDatabase::openManager() {
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    if (ec) {
+        lastError_ = svc::ErrorAccessDenied;
+        return nullptr;
+    }
+    return std::make_unique<SimulatedServiceManager>(*this);
+}
+
+std::filesystem::path ServiceDatabase::fileOf(const std::string& name) const {
+    return folder_ / (lower(name) + ".service");
+}
+
+std::optional<ServiceDatabase::Record> ServiceDatabase::find(const std::string& name) const {
+    if (!validName(name)) return std::nullopt;
+    std::ifstream in(fileOf(name));
+    if (!in) return std::nullopt;
+    Record r;
+    std::map<std::string, std::string> fields;
+    for (std::string line; std::getline(in, line);) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    auto number = [&](const char* key) {
+        return static_cast<uint32_t>(std::strtoul(fields[key].c_str(), nullptr, 10));
+    };
+    r.config.name = fields["name"].empty() ? name : fields["name"];
+    r.config.displayName = fields["display"];
+    r.config.binaryPath = fields["binary"];
+    r.config.serviceType = number("type");
+    r.config.startType = number("start");
+    r.config.errorControl = number("error-control");
+    r.state = number("state") == svc::Running ? svc::Running : svc::Stopped;
+    return r;
+}
+
+void ServiceDatabase::save(const Record& r) const {
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    const auto file = fileOf(r.config.name);
+    const auto temporary = file.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << "name=" << r.config.name << "\ndisplay=" << r.config.displayName
+            << "\nbinary=" << r.config.binaryPath << "\ntype=" << r.config.serviceType
+            << "\nstart=" << r.config.startType << "\nerror-control=" << r.config.errorControl
+            << "\nstate=" << r.state << "\n";
+    }
+    std::filesystem::rename(temporary, file, ec);
+}
+
+KernelDriver* ServiceDatabase::driverFor(const Record& record) const {
+    if (record.config.serviceType != svc::KernelDriver) return nullptr;
+    const auto it = drivers_.find(imageName(record.config.binaryPath));
+    return it == drivers_.end() ? nullptr : it->second;
+}
+
+}  // namespace qmv::machine

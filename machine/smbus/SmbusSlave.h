@@ -1,0 +1,17 @@
+// A device on the SMBus, as the bus engine drives it: byte-data writes and
+// reads addressed by a command (register) byte. False means the device did
+// not acknowledge.
+#pragma once
+
+#include <cstdint>
+
+namespace qmv::machine {
+
+class SmbusSlave {
+  public:
+    virtual ~SmbusSlave() = default;
+    virtual bool writeByteData(uint8_t command, uint8_t data) = 0;
+    virtual bool readByteData(uint8_t command, uint8_t& data) = 0;
+};
+
+}  // namespace qmv::machine

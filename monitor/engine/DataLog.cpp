@@ -1,0 +1,132 @@
+#include "monitor/engine/DataLog.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+#include "monitor/engine/MonitorItems.h"
+
+namespace qmv::monitor {
+
+namespace {
+
+constexpr int kMsgLogHeading = 110;
+constexpr int kMsgLeftOutOfLog = 142;
+constexpr int kLastFileIndex = 999;
+constexpr std::uint32_t kMsPerMinute = 60000;
+constexpr const char kLineEnd[] = "\r\n";
+constexpr const char kFieldSeparator[] = ",";
+// Day 0 of the date-time the period start is counted in: 1899-12-30.
+constexpr int kDaysFrom1899To1970 = 25569;
+constexpr double kSecondsPerDay = 86400.0;
+
+std::string twoDigits(int n) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", n);
+    return text;
+}
+
+std::string withoutAll(std::string text, const std::string& removed) {
+    if (removed.empty()) return text;
+    for (auto at = text.find(removed); at != std::string::npos; at = text.find(removed, at)) {
+        text.erase(at, removed.size());
+    }
+    return text;
+}
+
+}  // namespace
+
+DataLog::DataLog(TMainFormDesign& form, const AppSettings& settings, const LanguageTables& tables,
+                 const platform::Host& host, const platform::Clock& clock)
+    : form_(form), settings_(settings), tables_(tables), host_(host), clock_(clock) {}
+
+std::uint32_t DataLog::recordInterval(const AppSettings& settings) {
+    return static_cast<std::uint32_t>(settings.RecordTime) * kMsPerMinute;
+}
+
+double DataLog::now() const {
+    using namespace std::chrono;
+    const platform::LocalTime t = clock_.localTime();
+    const sys_days day = year{t.year} / month{static_cast<unsigned>(t.month)} /
+                         std::chrono::day{static_cast<unsigned>(t.day)};
+    const double seconds = t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0;
+    return day.time_since_epoch().count() + kDaysFrom1899To1970 + seconds / kSecondsPerDay;
+}
+
+void DataLog::housekeeping() {
+    if (!settings_.LogEnable) {
+        form_.LogTimer->setEnabled(false);
+        logFileName_.clear();
+        return;
+    }
+    form_.LogTimer->setEnabled(true);
+    const double today = now();
+    if (settings_.MaxRecordTime != 0 &&
+        (today - logPeriodStart_ >= settings_.MaxRecordTime || logFileName_.empty())) {
+        logPeriodStart_ = today;
+        logFileName_.clear();
+    }
+}
+
+std::string DataLog::fileNameFor(const platform::LocalTime& day, int index) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "QMV%04d%02d%02d-%03d.csv", day.year, day.month, day.day,
+                  index);
+    return (host_.programFolder() / name).string();
+}
+
+void DataLog::startNewFile() {
+    if (!settings_.LogEnable) return;
+    const platform::LocalTime today = clock_.localTime();
+    for (int index = 0; index <= kLastFileIndex; ++index) {
+        const std::string name = fileNameFor(today, index);
+        std::error_code ignored;
+        if (std::filesystem::exists(name, ignored)) continue;
+        logFileName_ = name;
+        std::ofstream file(name, std::ios::binary);
+        file << tables_.message(kMsgLogHeading) << kLineEnd;
+        file.close();
+        form_.LogTimer->setInterval(recordInterval(settings_));
+        return;
+    }
+}
+
+std::string DataLog::line(const platform::LocalTime& t) const {
+    const std::string dateSep = host_.dateSeparator();
+    const std::string timeSep = host_.timeSeparator();
+    const std::string date =
+        std::to_string(t.year) + dateSep + twoDigits(t.month) + dateSep + twoDigits(t.day);
+    const std::string time =
+        twoDigits(t.hour) + timeSep + twoDigits(t.minute) + timeSep + twoDigits(t.second);
+    const std::string fields[] = {
+        date,
+        time,
+        form_.CPUTemperture_Lbl->caption(),
+        form_.SYSTemperture_Lbl->caption(),
+        form_.FAN1RPM_Lbl->caption(),
+        form_.FAN2RPM_Lbl->caption(),
+        form_.V3_Lbl->caption(),
+        form_.V5_Lbl->caption(),
+        form_.V12_Lbl->caption(),
+        form_.VCore_Lbl->caption(),
+        withoutAll(form_.Message_Lbl->caption(), tables_.message(kMsgLeftOutOfLog)),
+    };
+    std::string text;
+    for (const auto& field : fields) {
+        if (!text.empty() || &field != &fields[0]) text += kFieldSeparator;
+        text += field;
+    }
+    return text + kLineEnd;
+}
+
+void DataLog::writeLine() {
+    if (logFileName_.empty()) startNewFile();
+    if (logFileName_.empty()) return;
+    // Opened for writing only when it exists: a vanished file loses the line.
+    std::fstream file(logFileName_, std::ios::in | std::ios::out | std::ios::binary);
+    if (!file) return;
+    file.seekp(0, std::ios::end);
+    file << line(clock_.localTime());
+}
+
+}  // namespace qmv::monitor

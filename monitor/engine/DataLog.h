@@ -1,0 +1,53 @@
+// The data log: comma-separated lines of the shown readings, in files named
+// after the day they were started, beside the program. One line every
+// "Record Time" minutes and one per alarm event; a file is given up after
+// "Max Record Time" days. Files are opened and closed for every line.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "monitor/forms/MainFormDesign.h"
+#include "monitor/settings/AppSettings.h"
+#include "monitor/settings/MessageTables.h"
+#include "platform/clock/Clock.h"
+#include "platform/system/Host.h"
+
+namespace qmv::monitor {
+
+class DataLog {
+  public:
+    DataLog(TMainFormDesign& form, const AppSettings& settings, const LanguageTables& tables,
+            const platform::Host& host, const platform::Clock& clock);
+
+    // First step of every monitor cycle: follows "Enable" with LogTimer and
+    // gives the file up when its period has run out.
+    void housekeeping();
+    // Appends one line of the values as shown; starts a file when none is
+    // current. Lines that cannot be written are dropped silently.
+    void writeLine();
+    void LogTimerTimer() { writeLine(); }
+
+    // LogTimer's period for the "Record Time" setting.
+    static std::uint32_t recordInterval(const AppSettings& settings);
+
+    const std::string& LogFileName() const { return logFileName_; }
+    double LogPeriodStart() const { return logPeriodStart_; }
+
+  private:
+    void startNewFile();
+    std::string fileNameFor(const platform::LocalTime& day, int index) const;
+    std::string line(const platform::LocalTime& now) const;
+    // Days since 1899-12-30, with the time of day as the fraction.
+    double now() const;
+
+    TMainFormDesign& form_;
+    const AppSettings& settings_;
+    const LanguageTables& tables_;
+    const platform::Host& host_;
+    const platform::Clock& clock_;
+    std::string logFileName_;
+    double logPeriodStart_ = 0;
+};
+
+}  // namespace qmv::monitor

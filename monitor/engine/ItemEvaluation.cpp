@@ -1,0 +1,149 @@
+// Per-item alarm evaluation of the monitor cycle: three consecutive samples
+// outside the window raise an item; temperatures and fans then stay latched
+// until the reading is back inside the window by the tolerance.
+#include <charconv>
+
+#include "monitor/engine/MonitorCycle.h"
+#include "monitor/shell/StartupServices.h"
+
+namespace qmv::monitor {
+
+namespace {
+
+namespace colors = platform::colors;
+
+constexpr int kRaiseAfter = 2;  // raised on the sample after this many counted ones
+constexpr int kMsgVoltageLimitNotANumber = 9;
+constexpr int kTitleWarning = 1;
+constexpr const char kError[] = "Err";
+
+std::uint32_t limit(const AppSettings& s, std::int32_t AppSettings::*field) {
+    return static_cast<std::uint32_t>(s.*field);
+}
+
+}  // namespace
+
+void MonitorCycle::evaluateCounted(const CountedItem& item, std::uint32_t v, bool canError) {
+    const ItemInfo& info = item.info;
+    const int n = itemIndex(info.item);
+    int& count = alarms_.DebounceCount[n];
+    bool& highLatch = alarms_.HighLatch[n];
+    bool& lowLatch = alarms_.LowLatch[n];
+    const std::uint32_t max = limit(settings_, item.max);
+    const std::uint32_t min = limit(settings_, item.min);
+    const bool error = canError && label(info).caption() == kError;
+
+    count = (v >= max || v < min || error) ? count + 1 : 0;
+
+    if ((v >= max || error) && count > kRaiseAfter) {
+        count = 0;
+        alarms_.clearBit(info.lowBit);
+        lowLatch = false;
+        setFontColor(label(info), colors::Red);
+        const int message = error ? info.errorMessage : info.highMessage;
+        showAlarmMessage(message);
+        if ((!alarms_.bit(info.highBit) && !highLatch) || error) {
+            highLatch = true;
+            alarms_.setBit(info.highBit);
+            fireAlarmChannels(tables_.messageSize(message));
+        }
+        alarms_.AlarmRaised = true;
+    } else if (!highLatch) {
+        alarms_.clearBit(info.highBit);
+    }
+
+    if (v < min && !error && count > kRaiseAfter) {
+        count = 0;
+        alarms_.clearBit(info.highBit);
+        highLatch = false;
+        setFontColor(label(info), colors::Blue);
+        showAlarmMessage(info.lowMessage);
+        if (!alarms_.bit(info.lowBit) && !lowLatch) {
+            lowLatch = true;
+            alarms_.setBit(info.lowBit);
+            fireAlarmChannels(tables_.messageSize(info.lowMessage));
+        }
+        alarms_.AlarmRaised = true;
+    } else if (!lowLatch) {
+        alarms_.clearBit(info.lowBit);
+    }
+}
+
+// Unsigned arithmetic throughout: a tolerance above Max wraps the bound.
+void MonitorCycle::releaseTemperatureLatches(const CountedItem& item, std::uint32_t v) {
+    const int n = itemIndex(item.info.item);
+    const std::uint32_t tolerance = limit(settings_, item.tolerance);
+    if (v <= limit(settings_, item.max) - tolerance) alarms_.HighLatch[n] = false;
+    if (v >= limit(settings_, item.min) + tolerance) alarms_.LowLatch[n] = false;
+}
+
+void MonitorCycle::releaseFanLatches(const CountedItem& item, std::uint32_t v) {
+    const int n = itemIndex(item.info.item);
+    const std::uint32_t tolerance = limit(settings_, item.tolerance);
+    if (v < limit(settings_, item.max) - tolerance) alarms_.HighLatch[n] = false;
+    if (v > limit(settings_, item.min) + tolerance) alarms_.LowLatch[n] = false;
+}
+
+void MonitorCycle::evaluateVoltage(const VoltageItem& item, float v) {
+    const ItemInfo& info = item.info;
+    int& count = alarms_.DebounceCount[itemIndex(info.item)];
+    const float max = voltageLimit(settings_.*item.max);
+    const float min = voltageLimit(settings_.*item.min);
+    // The 5 V window also counts a reading equal to its minimum.
+    const bool belowWindow = info.item == Item::V5 ? v <= min : v < min;
+
+    count = (v >= max || belowWindow) ? count + 1 : 0;
+
+    if (v >= max && count > kRaiseAfter) {
+        count = 0;
+        alarms_.clearBit(info.lowBit);
+        setFontColor(label(info), colors::Red);
+        showAlarmMessage(info.highMessage);
+        if (!alarms_.bit(info.highBit)) {
+            alarms_.setBit(info.highBit);
+            fireAlarmChannels(tables_.messageSize(info.highMessage));
+        }
+        alarms_.AlarmRaised = true;
+    } else {
+        alarms_.clearBit(info.highBit);
+    }
+
+    if (v < min && count > kRaiseAfter) {
+        count = 0;
+        alarms_.clearBit(info.highBit);
+        setFontColor(label(info), colors::Blue);
+        showAlarmMessage(info.lowMessage);
+        if (!alarms_.bit(info.lowBit)) {
+            alarms_.setBit(info.lowBit);
+            fireAlarmChannels(tables_.messageSize(info.lowMessage));
+        }
+        alarms_.AlarmRaised = true;
+    } else {
+        alarms_.clearBit(info.lowBit);
+    }
+}
+
+// A voltage limit as written with the locale's decimal separator, compared
+// in the readings' own single precision so that a limit typed as a shown
+// value ("4.50") equals that reading.
+float MonitorCycle::voltageLimit(const std::string& text) {
+    const std::string& decimal = settings_.LocaleDecimal;
+    const auto at = decimal.empty() ? std::string::npos : text.find(decimal);
+    const std::string plain = at == std::string::npos
+                                  ? text
+                                  : text.substr(0, at) + "." + text.substr(at + decimal.size());
+    const auto first = plain.find_first_not_of(' ');
+    const auto last = plain.find_last_not_of(' ');
+    const std::string number =
+        first == std::string::npos ? std::string() : plain.substr(first, last - first + 1);
+    double value = 0;
+    auto [stop, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || ec != std::errc{} || stop != number.data() + number.size()) {
+        app_.messageBox(tables_.message(kMsgVoltageLimitNotANumber), tables_.title(kTitleWarning),
+                        platform::mb::Ok | platform::mb::IconWarning);
+        throw StartupAbort{1};
+    }
+    return static_cast<float>(value);
+}
+
+}  // namespace qmv::monitor

@@ -1,0 +1,273 @@
+#include "monitor/engine/MonitorCycle.h"
+
+#include <charconv>
+
+#include "monitor/shell/StartupServices.h"
+#include "platform/text/Convert.h"
+
+namespace qmv::monitor {
+
+namespace {
+
+namespace colors = platform::colors;
+
+constexpr int kMsgStatusNormal = 75;
+
+// Chip codes of the sensor paths (start-up's ChipCode).
+constexpr int kChipSmbus50 = 0x50;
+constexpr int kChipIsaC1 = 0xC1;
+constexpr int kChipDriver5C = 0x5C;
+constexpr int kChipDriver97 = 0x97;
+constexpr int kChipDriver98 = 0x98;
+
+constexpr std::uint32_t kTemperatureFailedRead = 255;
+constexpr std::uint32_t kHighestTemperature = 140;
+constexpr std::uint32_t kSlowestCountedFan = 500;  // at or below: standing still
+
+constexpr const char kError[] = "Err";
+constexpr const char kNoReading[] = "--";
+
+// A failed read: temperatures show the chips' own failed-read value ("Err");
+// fans and voltages keep their last value, as they have no error display.
+template <class T>
+void settle(Reading<T>& kept, const Reading<T>& fresh, bool failureIsError, T errorValue) {
+    switch (fresh.status) {
+        case ReadStatus::Ok:
+        case ReadStatus::NoSource:
+            kept = fresh;
+            break;
+        case ReadStatus::Failed:
+            if (failureIsError) kept.value = errorValue;
+            kept.status = ReadStatus::Ok;
+            break;
+    }
+}
+
+void show(platform::Label& label, const std::string& text) {
+    label.setCaption(text);
+}
+
+void show(platform::Label& label, const std::string& text, platform::Color colour) {
+    label.setCaption(text);
+    setFontColor(label, colour);
+}
+
+std::string twoDecimals(float v) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2);
+    return ec == std::errc{} ? std::string(text, end) : std::string(kError);
+}
+
+bool isOneOf(int chipCode, std::initializer_list<int> codes) {
+    for (int code : codes) {
+        if (chipCode == code) return true;
+    }
+    return false;
+}
+
+// Clears the cycle flag however the cycle ends.
+class RunningGuard {
+  public:
+    explicit RunningGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RunningGuard() { flag_ = false; }
+    RunningGuard(const RunningGuard&) = delete;
+    RunningGuard& operator=(const RunningGuard&) = delete;
+
+  private:
+    bool& flag_;
+};
+
+}  // namespace
+
+MonitorCycle::MonitorCycle(TMainFormDesign& form, AppSettings& settings,
+                           const LanguageTables& tables, const ProcessState& state,
+                           AlarmState& alarms, DataLog& log, platform::Application& app)
+    : form_(form),
+      settings_(settings),
+      tables_(tables),
+      state_(state),
+      alarms_(alarms),
+      log_(log),
+      app_(app) {}
+
+void MonitorCycle::run() {
+    if (running_) return;
+    RunningGuard guard(running_);
+
+    log_.housekeeping();
+    if (!settings_.TemperatureMonitorEnable && !settings_.FanMonitorEnable &&
+        !settings_.VoltageMonitorEnable && !settings_.RaidMonitorEnable) {
+        return;
+    }
+    alarms_.MailRequested = false;
+    alarms_.AlarmRaised = false;
+
+    if (settings_.TemperatureMonitorEnable) temperatureStep();
+    if (settings_.FanMonitorEnable) fanStep();
+    if (settings_.VoltageMonitorEnable) voltageStep();
+    if (settings_.RaidMonitorEnable && hooks.raidStep) hooks.raidStep(*this);
+    mailStep();
+
+    if (!alarms_.AlarmRaised) {
+        alarms_.AlarmWord = 0;
+        setFontColor(*form_.Message_Lbl, colors::Black);
+        form_.Message_Lbl->setCaption(tables_.message(kMsgStatusNormal));
+    }
+}
+
+Reading<std::uint32_t>& MonitorCycle::countedReading(Item item) {
+    switch (item) {
+        case Item::Local:
+            return readings_.local;
+        case Item::Cpu:
+            return readings_.cpu;
+        case Item::Sys:
+            return readings_.sys;
+        case Item::Fan1:
+            return readings_.fan1;
+        default:
+            return readings_.fan2;
+    }
+}
+
+Reading<float>& MonitorCycle::voltageReading(Item item) {
+    switch (item) {
+        case Item::V33:
+            return readings_.v33;
+        case Item::V12:
+            return readings_.v12;
+        case Item::Vcore:
+            return readings_.vcore;
+        default:
+            return readings_.v5;
+    }
+}
+
+void MonitorCycle::temperatureStep() {
+    SensorReadings fresh;
+    if (hooks.sample) fresh = hooks.sample(state_.ChipCode, SensorGroup::Temperatures);
+    settle(readings_.local, fresh.local, true, kTemperatureFailedRead);
+    settle(readings_.cpu, fresh.cpu, true, kTemperatureFailedRead);
+    settle(readings_.sys, fresh.sys, true, kTemperatureFailedRead);
+
+    for (const auto& item : temperatureItems())
+        showTemperature(item, countedReading(item.info.item));
+    for (const auto& item : temperatureItems()) {
+        const bool localNeedsChip =
+            item.info.item == Item::Local && state_.ChipCode != kChipDriver5C;
+        if (!(settings_.*item.info.alarmEnable) || localNeedsChip) continue;
+        if (label(item.info).caption() == kNoReading) continue;
+        evaluateCounted(item, countedReading(item.info.item).value, true);
+    }
+    for (const auto& item : temperatureItems()) {
+        releaseTemperatureLatches(item, countedReading(item.info.item).value);
+    }
+}
+
+void MonitorCycle::fanStep() {
+    SensorReadings fresh;
+    if (hooks.sample) fresh = hooks.sample(state_.ChipCode, SensorGroup::Fans);
+    settle(readings_.fan1, fresh.fan1, false, 0u);
+    settle(readings_.fan2, fresh.fan2, false, 0u);
+    for (auto* fan : {&readings_.fan1, &readings_.fan2}) {
+        if (fan->value <= kSlowestCountedFan) fan->value = 0;
+    }
+
+    showFans();
+    for (const auto& item : fanItems()) {
+        if (!(settings_.*item.info.alarmEnable)) continue;
+        if (label(item.info).caption() == kNoReading) continue;
+        setFontColor(label(item.info), colors::Green);
+        evaluateCounted(item, countedReading(item.info.item).value, false);
+    }
+    for (const auto& item : fanItems()) {
+        releaseFanLatches(item, countedReading(item.info.item).value);
+    }
+}
+
+void MonitorCycle::voltageStep() {
+    SensorReadings fresh;
+    if (hooks.sample) fresh = hooks.sample(state_.ChipCode, SensorGroup::Voltages);
+    settle(readings_.v33, fresh.v33, false, 0.0f);
+    settle(readings_.v12, fresh.v12, false, 0.0f);
+    settle(readings_.vcore, fresh.vcore, false, 0.0f);
+    settle(readings_.v5, fresh.v5, false, 0.0f);
+
+    for (const auto& item : voltageItems()) showVoltage(item, voltageReading(item.info.item));
+    for (const auto& item : voltageItems()) {
+        if (!(settings_.*item.info.alarmEnable)) continue;
+        if (label(item.info).caption() == kNoReading) continue;
+        setFontColor(label(item.info), colors::Green);
+        evaluateVoltage(item, voltageReading(item.info.item).value);
+    }
+}
+
+void MonitorCycle::showTemperature(const CountedItem& item, const Reading<std::uint32_t>& r) {
+    platform::Label& l = label(item.info);
+    const bool dashed =
+        item.info.item == Item::Local && isOneOf(state_.ChipCode, {kChipDriver97, kChipDriver98});
+    if (r.status == ReadStatus::NoSource && !dashed) {
+        show(l, kNoReading);
+    } else if (r.status == ReadStatus::Ok && r.value == kTemperatureFailedRead) {
+        show(l, kError, colors::Red);
+    } else if (dashed) {
+        show(l, kNoReading);
+    } else if (r.value > kHighestTemperature) {
+        show(l, kError, colors::Red);
+    } else {
+        show(l, std::to_string(r.value), colors::Green);
+    }
+}
+
+void MonitorCycle::showFans() {
+    auto number = [](const Reading<std::uint32_t>& r) {
+        return r.status == ReadStatus::NoSource ? std::string(kNoReading) : std::to_string(r.value);
+    };
+    const int chip = state_.ChipCode;
+    if (isOneOf(chip, {kChipDriver98, kChipIsaC1})) {
+        show(*form_.FAN1RPM_Lbl, kNoReading);
+        show(*form_.FAN2RPM_Lbl, kNoReading);
+    } else if (chip == kChipDriver97) {
+        show(*form_.FAN1RPM_Lbl, number(readings_.fan1));
+        show(*form_.FAN2RPM_Lbl, kNoReading);
+    } else if (isOneOf(chip, {kChipDriver5C, kChipSmbus50})) {
+        show(*form_.FAN1RPM_Lbl, number(readings_.fan1));
+        show(*form_.FAN2RPM_Lbl, number(readings_.fan2));
+    }
+}
+
+void MonitorCycle::showVoltage(const VoltageItem& item, const Reading<float>& r) {
+    const bool fiveVoltShown = isOneOf(state_.ChipCode, {kChipDriver97, kChipDriver98, kChipIsaC1});
+    const bool shown =
+        r.status != ReadStatus::NoSource && (item.info.item != Item::V5 || fiveVoltShown);
+    show(label(item.info), shown ? twoDecimals(r.value) : std::string(kNoReading));
+}
+
+void MonitorCycle::showAlarmMessage(int messageNumber) {
+    setFontColor(*form_.Message_Lbl, colors::Red);
+    form_.Message_Lbl->setCaption(tables_.message(messageNumber));
+}
+
+void MonitorCycle::fireAlarmChannels(const std::string& sizeText) {
+    if (settings_.PopupMessageAlarm) {
+        settings_.PopupText = form_.Message_Lbl->caption();
+        alarms_.PopupFontSize = platform::strToIntDef(sizeText, alarms_.PopupFontSize);
+        if (hooks.showPopup) hooks.showPopup();
+    }
+    if (settings_.EmailAlarm) alarms_.MailRequested = true;
+    if (settings_.PopupWindowAlarm && hooks.showMainWindow) hooks.showMainWindow();
+    if (settings_.LogEnable) {
+        form_.LogTimer->setEnabled(false);
+        log_.writeLine();
+        form_.LogTimer->setEnabled(true);
+    }
+    form_.BlinkTimer->setEnabled(true);
+}
+
+void MonitorCycle::mailStep() {
+    if (alarms_.MailRequested && settings_.EmailAlarm && hooks.sendMail) {
+        hooks.sendMail(alarms_.AlarmWord);
+    }
+}
+
+}  // namespace qmv::monitor

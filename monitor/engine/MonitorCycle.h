@@ -1,0 +1,93 @@
+// The monitor cycle run by MonitorTimer: samples the sensors, shows the
+// readings, evaluates every monitored item and fires the alarm channels
+// (popup, mail request, main window, log line, tray blinking).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "monitor/engine/AlarmState.h"
+#include "monitor/engine/DataLog.h"
+#include "monitor/engine/MonitorItems.h"
+#include "monitor/engine/SensorReadings.h"
+#include "monitor/forms/MainFormDesign.h"
+#include "monitor/settings/AppSettings.h"
+#include "monitor/settings/MessageTables.h"
+#include "monitor/shell/ProcessState.h"
+#include "platform/app/Application.h"
+
+namespace qmv::monitor {
+
+class MonitorCycle;
+
+// What the cycle reaches outside the main window. Empty hooks do nothing.
+struct CycleHooks {
+    SensorSampler sample;
+    // The popup channel: fade the popup alarm window in and show it.
+    std::function<void()> showPopup;
+    // The "Popup Window Alarm" channel: bring the main window to view.
+    std::function<void()> showMainWindow;
+    // The RAID step, run when "RAID Monitor Enable" is on; it may set its
+    // bits, set AlarmRaised and fire the channels.
+    std::function<void(MonitorCycle&)> raidStep;
+    // Sends one alarm mail reporting the raised bits; the result is not looked at.
+    std::function<void(std::uint32_t alarmWord)> sendMail;
+};
+
+class MonitorCycle {
+  public:
+    MonitorCycle(TMainFormDesign& form, AppSettings& settings, const LanguageTables& tables,
+                 const ProcessState& state, AlarmState& alarms, DataLog& log,
+                 platform::Application& app);
+
+    CycleHooks hooks;
+
+    // One cycle. A tick that arrives while a cycle is still running (nested
+    // inside the mail delivery) is dropped. Throws StartupAbort{1} after
+    // message 9 when a voltage limit is not a number.
+    void run();
+    bool running() const { return running_; }
+
+    // The alarm channels for one event, given the font-size text of its message.
+    void fireAlarmChannels(const std::string& sizeText);
+    // Puts an alarm text on the message line in red.
+    void showAlarmMessage(int messageNumber);
+
+    AlarmState& alarms() { return alarms_; }
+
+  private:
+    void temperatureStep();
+    void fanStep();
+    void voltageStep();
+    void mailStep();
+
+    // Display rules.
+    void showTemperature(const CountedItem& item, const Reading<std::uint32_t>& r);
+    void showFans();
+    void showVoltage(const VoltageItem& item, const Reading<float>& r);
+
+    // Evaluation and latch release (ItemEvaluation.cpp).
+    void evaluateCounted(const CountedItem& item, std::uint32_t v, bool canError);
+    void releaseTemperatureLatches(const CountedItem& item, std::uint32_t v);
+    void releaseFanLatches(const CountedItem& item, std::uint32_t v);
+    void evaluateVoltage(const VoltageItem& item, float v);
+    float voltageLimit(const std::string& text);
+
+    platform::Label& label(const ItemInfo& info) { return *(form_.*info.label); }
+    Reading<std::uint32_t>& countedReading(Item item);
+    Reading<float>& voltageReading(Item item);
+
+    TMainFormDesign& form_;
+    AppSettings& settings_;
+    const LanguageTables& tables_;
+    const ProcessState& state_;
+    AlarmState& alarms_;
+    DataLog& log_;
+    platform::Application& app_;
+    // The latest readings; a failed read leaves its value here (see sampling).
+    SensorReadings readings_;
+    bool running_ = false;
+};
+
+}  // namespace qmv::monitor

@@ -1,0 +1,50 @@
+#include "monitor/hardware/PortIoSensorPath.h"
+
+#include "monitor/hardware/BankedChipReaders.h"
+#include "monitor/hardware/ChipCodes.h"
+#include "monitor/hardware/IsaMonitorReaders.h"
+#include "monitor/hardware/PortIoBinding.h"
+
+namespace qmv::monitor {
+
+void PortIoSensorPath::fill(StartupSteps& steps) {
+    steps.bindPortIo = [this](StartupServices& s, ProcessState& st) { return bind(s, st); };
+    steps.detectSensors = [this](StartupServices& s, ProcessState& st) { return detect(s, st); };
+    steps.releaseHardware = [this](ProcessState&) { release(); };
+    steps.readSensors = [this](int, SensorGroup group) { return read(group); };
+}
+
+bool PortIoSensorPath::bind(StartupServices& services, ProcessState& state) {
+    return bindPortIo(services, state, tables_, library_);
+}
+
+bool PortIoSensorPath::detect(StartupServices& services, ProcessState& state) {
+    host_ = std::make_unique<SmbusPortHost>(library_, services.clock());
+    banked_ = std::make_unique<BankedChipAccess>(*host_, static_cast<uint8_t>(chip::kBankedSmbus));
+    isa_ = std::make_unique<IsaMonitorAccess>(library_);
+    if (!selectSensorChip(*banked_, *isa_, driverDetection_, state.ChipCode)) {
+        library_.release();
+        return false;
+    }
+    if (state.ChipCode == chip::kBankedSmbus) {
+        path_ = std::make_unique<BankedChipReaders>(*banked_);
+        chosen_ = path_.get();
+    } else if (state.ChipCode == chip::kIsaMonitor) {
+        path_ = std::make_unique<IsaMonitorReaders>(*isa_, library_);
+        chosen_ = path_.get();
+    } else {
+        chosen_ = driverPath_.get();
+    }
+    return true;
+}
+
+void PortIoSensorPath::release() {
+    chosen_ = nullptr;
+    library_.release();
+}
+
+SensorReadings PortIoSensorPath::read(SensorGroup group) {
+    return chosen_ != nullptr ? chosen_->read(group) : SensorReadings{};
+}
+
+}  // namespace qmv::monitor

@@ -1,0 +1,151 @@
+// The data log: file names and periods, the line's fields under the locale's
+// separators, and how LogTimer's period follows "Record Time" and alarm lines.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "tests/monitor/engine/CycleFixture.h"
+
+namespace qmv::monitor {
+namespace {
+
+using test_support::readFile;
+using test_support::U;
+
+constexpr int64_t kMinute = 60000;
+constexpr int64_t kDay = 24 * 60 * kMinute;
+
+class DataLogTest : public test_support::CycleFixture {
+  protected:
+    DataLogTest() {
+        settings.LogEnable = true;
+        settings.TemperatureMonitorEnable = true;
+        settings.CpuAlarmEnable = true;
+        now.cpu = U::of(40);
+        now.sys = U::of(41);
+    }
+
+    std::filesystem::path programFolder() const { return host.program.parent_path(); }
+
+    std::string nameFor(const platform::LocalTime& t, int index) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "QMV%04d%02d%02d-%03d.csv", t.year, t.month, t.day, index);
+        return name;
+    }
+
+    std::vector<std::string> lines(const std::string& name) const {
+        std::vector<std::string> out;
+        const std::string text = readFile(programFolder() / name);
+        for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+            out.push_back(text.substr(at, end - at));
+        }
+        return out;
+    }
+};
+
+TEST_F(DataLogTest, EachRunStartsTheNextFileOfTheDayWithTheHeading) {
+    const auto today = p.clock.localTime();
+    cycle.run();
+    log.writeLine();
+    EXPECT_EQ(log.LogFileName(), (programFolder() / nameFor(today, 0)).string());
+
+    // A second run of the program on the same day.
+    DataLog second{form, settings, tables, host, p.clock};
+    second.housekeeping();
+    second.writeLine();
+    EXPECT_EQ(second.LogFileName(), (programFolder() / nameFor(today, 1)).string());
+    for (int index : {0, 1}) {
+        const auto text = lines(nameFor(today, index));
+        ASSERT_EQ(text.size(), 2u);
+        EXPECT_EQ(text[0], tables.message(110));
+    }
+}
+
+TEST_F(DataLogTest, LineHoldsTheShownValuesWithLocaleSeparators) {
+    host.dateSep = "-";
+    host.timeSep = ".";
+    state.ChipCode = 0xC1;
+    settings.VoltageMonitorEnable = settings.FanMonitorEnable = true;
+    now.v33 = test_support::F::of(3.31f);
+    now.v5 = test_support::F::of(5.02f);
+    now.v12 = test_support::F::of(12.5f);
+    now.vcore = test_support::F::of(1.2f);
+    cycle.run();
+    form.Message_Lbl->setCaption("a,b,,c");
+    log.writeLine();
+    const auto t = p.clock.localTime();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d,%02d.%02d.%02d", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    const auto text = lines(nameFor(t, 0));
+    ASSERT_EQ(text.size(), 2u);
+    EXPECT_EQ(text[1], std::string(stamp) + ",40,41,--,--,3.31,5.02,12.50,1.20,abc");
+}
+
+TEST_F(DataLogTest, RecordTimeZeroWritesOnlyAlarmLines) {
+    settings.RecordTime = 0;
+    form.LogTimer->setInterval(DataLog::recordInterval(settings));
+    now.cpu = U::of(99);
+    for (int n = 0; n < 3; ++n) cycle.run();
+    p.app.runFor(10 * kMinute);
+    EXPECT_EQ(lines(nameFor(p.clock.localTime(), 0)).size(), 2u);  // heading, alarm line
+}
+
+TEST_F(DataLogTest, RecordTimeOneWritesEveryMinuteAndAlarmLinesRestartThePeriod) {
+    settings.RecordTime = 1;
+    form.LogTimer->setInterval(DataLog::recordInterval(settings));
+    cycle.run();
+    p.app.runFor(3 * kMinute);  // lines at 1, 2, 3 minutes
+    const std::string name = nameFor(p.clock.localTime(), 0);
+    EXPECT_EQ(lines(name).size(), 4u);
+    p.app.runFor(kMinute / 2);
+    cycle.fireAlarmChannels("12");  // an alarm line at 3.5 minutes
+    p.app.runFor(kMinute - 1);
+    EXPECT_EQ(lines(name).size(), 5u);  // no regular line at 4 minutes
+    p.app.runFor(1);
+    EXPECT_EQ(lines(name).size(), 6u);  // but at 4.5
+}
+
+TEST_F(DataLogTest, MaxRecordTimeOneStartsAFileDatedWhenThePeriodRanOut) {
+    settings.MaxRecordTime = 1;
+    cycle.run();
+    log.writeLine();
+    const std::string first = log.LogFileName();
+    p.clock.advance(kDay - kMinute);
+    cycle.run();
+    log.writeLine();
+    EXPECT_EQ(log.LogFileName(), first);
+    p.clock.advance(kMinute);
+    cycle.run();
+    log.writeLine();
+    EXPECT_EQ(log.LogFileName(), (programFolder() / nameFor(p.clock.localTime(), 0)).string());
+    EXPECT_NE(log.LogFileName(), first);
+}
+
+TEST_F(DataLogTest, SwitchingLoggingOffAndOnStartsANewFile) {
+    cycle.run();
+    log.writeLine();
+    settings.LogEnable = false;
+    cycle.run();
+    EXPECT_TRUE(log.LogFileName().empty());
+    EXPECT_FALSE(form.LogTimer->enabled());
+    log.writeLine();  // lost: logging is off
+    settings.LogEnable = true;
+    cycle.run();
+    log.writeLine();
+    const auto today = p.clock.localTime();
+    EXPECT_EQ(lines(nameFor(today, 0)).size(), 2u);
+    EXPECT_EQ(lines(nameFor(today, 1)).size(), 2u);
+}
+
+TEST_F(DataLogTest, UnwritableFolderDropsLinesSilently) {
+    host.program = folder / "missing" / "QMV ORVESTA";
+    cycle.run();
+    log.writeLine();
+    log.writeLine();
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+    EXPECT_TRUE(p.ui.boxes.empty());
+}
+
+}  // namespace
+}  // namespace qmv::monitor

@@ -1,0 +1,195 @@
+// The running main window: alarms reaching the popup, the tray icon's
+// blinking and how it stops, the tray callback, the menus, transparency and
+// the window procedure's pause, resume and minimise.
+#include <gtest/gtest.h>
+
+#include "monitor/shell/MainForm.h"
+#include "tests/support/FakeSystem.h"
+#include "tests/support/TestPlatform.h"
+
+namespace qmv::monitor {
+namespace {
+
+using platform::WindowMessage;
+namespace wm = platform::wm;
+
+class TrayAndMessagesTest : public ::testing::Test {
+  protected:
+    TrayAndMessagesTest() {
+        test::installLanguageFiles(host.program.parent_path());
+        steps.readSensors = [this](int, SensorGroup) {
+            ++samples;
+            return readings;
+        };
+        readings.cpu = Reading<uint32_t>::of(45);
+        readings.sys = Reading<uint32_t>::of(35);
+    }
+
+    TMainForm& start(const std::string& ini) {
+        folder.write("appdata/QMV ORVESTA/QMV ORVESTA.ini", ini);
+        form = &root.make<TMainForm>(services, state, settings, tables, steps);
+        form->FormCreate();
+        p.app.mainForm = form;
+        setForm = &root.make<platform::Form>("KRSetForm", "TKRSetForm");
+        form->KRSetForm = setForm;
+        popup = &root.make<TMessageForm>(settings, form->alarms(), tables);
+        popup->FormCreate();
+        form->MessageForm = popup;
+        return *form;
+    }
+
+    // An alarm after three hot cycles.
+    void raiseCpuAlarm() {
+        readings.cpu = Reading<uint32_t>::of(99);
+        p.app.runFor(3 * 1500);
+    }
+
+    void send(unsigned msg, uintptr_t wParam = 0, intptr_t lParam = 0) {
+        WindowMessage m{msg, wParam, lParam, 0};
+        form->WndProc(m);
+    }
+
+    static constexpr const char* kCpuAlarmIni =
+        "[Monitor]\nTemperature Monitor Enable=1\n[Alarm]\nCPU Max=80\n"
+        "CPU Temperature Alarm Enable=1\nPopup Message Alarm=1\n";
+
+    test::TempFolder folder;
+    test::TestPlatform p;
+    test::FakeHost host{folder};
+    test::FakeOs os;
+    StartupServices services{host, os, p.app};
+    ProcessState state;
+    AppSettings settings;
+    LanguageTables tables;
+    StartupSteps steps;
+    SensorReadings readings;
+    int samples = 0;
+    platform::Form root{nullptr, "Application", "TApplication"};
+    TMainForm* form = nullptr;
+    platform::Form* setForm = nullptr;
+    TMessageForm* popup = nullptr;
+};
+
+TEST_F(TrayAndMessagesTest, AlarmShowsThePopupAndBlinksTheTrayUntilDoubleClick) {
+    auto& f = start(kCpuAlarmIni);
+    raiseCpuAlarm();
+    EXPECT_TRUE(popup->visible());
+    EXPECT_EQ(settings.PopupText, tables.message(55));
+    p.app.runFor(700);
+    EXPECT_EQ(popup->ShowMessage_lbl->caption(), tables.message(55));
+    EXPECT_EQ(popup->ShowMessage_lbl->font().size, std::stoi(tables.messageSize(55)));
+
+    // The icon alternates dark and lit every 700 ms.
+    std::vector<bool> phases;
+    for (int n = 0; n < 4; ++n) {
+        p.app.runFor(700);
+        phases.push_back(f.tray().state().iconShown);
+    }
+    EXPECT_NE(phases[0], phases[1]);
+    EXPECT_EQ(phases[0], phases[2]);
+    EXPECT_NE(phases[2], phases[3]);
+
+    send(f.iconNotifyMessage(), 0, wm::LButtonDblClk);
+    EXPECT_TRUE(f.visible());
+    EXPECT_FALSE(f.BlinkTimer->enabled());
+    EXPECT_TRUE(f.tray().state().iconShown);
+    EXPECT_NE(p.output.str().find("[tray] dark"), std::string::npos);
+}
+
+TEST_F(TrayAndMessagesTest, PopupWindowChannelShowsTheWindowButKeepsBlinking) {
+    auto& f = start(std::string(kCpuAlarmIni) + "Popup Window Alarm=1\n");
+    raiseCpuAlarm();
+    EXPECT_TRUE(f.visible());
+    EXPECT_TRUE(f.BlinkTimer->enabled());
+    // "&Monitor" acknowledges the alarm as the double click does.
+    f.MonitorPopup->click();
+    EXPECT_FALSE(f.BlinkTimer->enabled());
+    EXPECT_TRUE(f.tray().state().iconShown);
+}
+
+TEST_F(TrayAndMessagesTest, DoubleClickAppliesTransparencyAsOpacity) {
+    auto& f = start("[Form]\nTransparent=90\n");
+    EXPECT_EQ(f.effectiveAlpha(), 255);
+    send(f.iconNotifyMessage(), 0, wm::LButtonDblClk);
+    EXPECT_TRUE(f.layered());
+    EXPECT_EQ(f.effectiveAlpha(), 25);
+    // Other mouse messages do nothing.
+    f.hide();
+    send(f.iconNotifyMessage(), 0, 0x0201);
+    EXPECT_FALSE(f.visible());
+}
+
+TEST_F(TrayAndMessagesTest, MinimiseHidesToTheTray) {
+    auto& f = start("");
+    f.show();
+    send(wm::SysCommand, wm::ScMinimize);
+    EXPECT_FALSE(f.visible());
+    EXPECT_TRUE(f.tray().state().present);
+    f.show();
+    f.MinMenu->click();
+    EXPECT_FALSE(f.visible());
+}
+
+TEST_F(TrayAndMessagesTest, TrayMenuWhileSettingsDialogIsOpen) {
+    auto& f = start("[Monitor]\nFan Monitor Enable=1\n");
+    int setupRuns = 0;
+    bool exitAsked = false;
+    p.app.post([&] {
+        // Inside the dialog's modal loop: the tray menu is still reachable.
+        send(f.iconNotifyMessage(), 0, wm::RButtonUp);
+        EXPECT_EQ(p.ui.openMenu, f.PopupMenu);
+        f.SetupPopup->click();  // the dialog is open already: nothing
+        ++setupRuns;
+        f.ExitPopup->click();
+        exitAsked = !p.ui.boxes.empty();
+    });
+    f.SetupMenu->click();
+    EXPECT_EQ(setupRuns, 1);
+    EXPECT_TRUE(exitAsked);
+    EXPECT_FALSE(setForm->visible());
+    EXPECT_TRUE(p.app.terminated());
+    // The Setup handler came back to a closed window and left its timers alone.
+    EXPECT_FALSE(f.MonitorTimer->enabled());
+}
+
+TEST_F(TrayAndMessagesTest, SetupRestartsMonitoringWithTheNewSettings) {
+    auto& f = start("[Monitor]\nFan Monitor Enable=1\n[Form]\nTransparent=50\n");
+    p.app.post([&] {
+        EXPECT_FALSE(f.MonitorTimer->enabled());
+        settings.DetectTime = 3000;
+        settings.RecordTime = 2;
+        setForm->hide();
+    });
+    f.SetupMenu->click();
+    EXPECT_TRUE(f.MonitorTimer->enabled());
+    EXPECT_EQ(f.MonitorTimer->interval(), 3000u);
+    EXPECT_EQ(f.LogTimer->interval(), 2u * 60000u);
+    EXPECT_EQ(f.effectiveAlpha(), 127);
+}
+
+TEST_F(TrayAndMessagesTest, EnableWithAllMonitorsOffRunsOnlyHousekeeping) {
+    auto& f = start("[Log]\nEnable=1\n");
+    f.LogTimer->setEnabled(false);
+    send(f.enableMessage());
+    p.app.runFor(15000);
+    EXPECT_EQ(samples, 0);
+    EXPECT_TRUE(f.LogTimer->enabled());
+}
+
+TEST_F(TrayAndMessagesTest, ResumeRestartsMonitoringAfterOneSecondEvenAfterDisable) {
+    auto& f = start("[Monitor]\nTemperature Monitor Enable=1\n");
+    send(f.disableMessage());
+    send(wm::PowerBroadcast, wm::PbtApmSuspend);
+    EXPECT_FALSE(f.MonitorTimer->enabled());
+    EXPECT_FALSE(f.LogTimer->enabled());
+    const int64_t before = p.clock.monotonicMs();
+    send(wm::PowerBroadcast, wm::PbtApmResumeSuspend);
+    EXPECT_EQ(p.clock.monotonicMs() - before, 1000);
+    EXPECT_TRUE(f.MonitorTimer->enabled());
+    const int sampled = samples;
+    p.app.runFor(1500);
+    EXPECT_EQ(samples, sampled + 1);
+}
+
+}  // namespace
+}  // namespace qmv::monitor

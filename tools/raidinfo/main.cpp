@@ -1,0 +1,98 @@
+// RaidInfo: program entry. Chooses the clock, the window system and the
+// simulated machine from the environment (QMV_CLOCK, QMV_UI, QMV_MACHINE),
+// lets the machine's drives answer the device open, then runs the form:
+// with command-line switches it prints to the console and ends.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jmb39x/JmbControllers.h"
+#include "machine/Machine.h"
+#include "platform/app/Application.h"
+#include "platform/devices/Device.h"
+#include "platform/ui/headless/HeadlessBackend.h"
+#include "tools/raidinfo/RaidInfoForm.h"
+#ifdef QMV_HAVE_FLTK
+#include "platform/ui/fltk/FltkBackend.h"
+#endif
+
+namespace {
+
+using namespace qmv;
+
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::unique_ptr<platform::UiBackend> chooseBackend() {
+    const std::string ui = variable("QMV_UI");
+    if (!ui.empty() && ui != "headless" && ui != "fltk")
+        throw std::runtime_error("QMV_UI must be 'fltk' or 'headless', not '" + ui + "'");
+#ifdef QMV_HAVE_FLTK
+    if (ui == "fltk" || (ui.empty() && !variable("DISPLAY").empty())) {
+        try {
+            return std::make_unique<platform::FltkBackend>();
+        } catch (const std::runtime_error& error) {
+            std::cerr << "RaidInfo: " << error.what() << "; running without windows" << std::endl;
+        }
+    }
+#endif
+    return std::make_unique<platform::HeadlessBackend>(std::cout);
+}
+
+std::unique_ptr<platform::Clock> chooseClock() {
+    const std::string clock = variable("QMV_CLOCK");
+    if (clock == "virtual")
+        return std::make_unique<platform::VirtualClock>(platform::RealClock().wallMs());
+    if (!clock.empty() && clock != "real")
+        throw std::runtime_error("QMV_CLOCK must be 'real' or 'virtual', not '" + clock + "'");
+    return std::make_unique<platform::RealClock>();
+}
+
+// The console is there when standard output is an open descriptor.
+bool hasStandardOutput() {
+    return ::fcntl(STDOUT_FILENO, F_GETFL) != -1;
+}
+
+int run(const std::vector<std::string>& parameters) {
+    auto pc = machine::Machine::fromEnvironment();
+    auto clock = chooseClock();
+    pc->storage().setClock(clock.get());
+    platform::DeviceRegistry devices;
+    devices.add(pc->storage());
+    jmb39x::JmbControllers controllers(devices, *clock);
+    raidinfo::RaidInfoQueries queries(controllers, std::cout);
+
+    auto backend = chooseBackend();
+    platform::Application app(*clock, backend->events());
+    app.setBackend(backend.get());
+    app.title = "RaidInfo";
+    platform::Form root(nullptr, "Application", "TApplication");
+    try {
+        auto& form = root.make<raidinfo::TForm1>(queries);
+        app.mainForm = &form;
+        if (form.FormCreate(parameters, hasStandardOutput(), std::cout)) return 0;
+        form.show();
+        app.run();
+    } catch (const std::exception& error) {
+        app.showException(error);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::runtime_error& error) {
+        std::cerr << "RaidInfo: " << error.what() << std::endl;
+        return 2;
+    }
+}
