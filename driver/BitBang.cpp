@@ -48,28 +48,40 @@ struct Pins {
     }
 
     void dataLow() const {
-        if (parallel) port(data(), 0, kDataBit);
-        else gpioUpdate(kSdaEnable, kSdaOut);
+        if (parallel)
+            port(data(), 0, kDataBit);
+        else
+            gpioUpdate(kSdaEnable, kSdaOut);
     }
     void dataHigh() const {
-        if (parallel) port(data(), kDataBit, 0);
-        else gpioUpdate(kSdaEnable | kSdaOut, 0);
+        if (parallel)
+            port(data(), kDataBit, 0);
+        else
+            gpioUpdate(kSdaEnable | kSdaOut, 0);
     }
     void clockLow() const {
-        if (parallel) port(control(), kStrobe, 0);
-        else gpioUpdate(kSclEnable, kSclOut);
+        if (parallel)
+            port(control(), kStrobe, 0);
+        else
+            gpioUpdate(kSclEnable, kSclOut);
     }
     void clockHigh() const {
-        if (parallel) port(control(), 0, kStrobe);
-        else gpioUpdate(kSclEnable | kSclOut, 0);
+        if (parallel)
+            port(control(), 0, kStrobe);
+        else
+            gpioUpdate(kSclEnable | kSclOut, 0);
     }
     void dataInput() const {
-        if (parallel) port(control(), kInputMode, 0);
-        else gpioUpdate(0, kSdaEnable);
+        if (parallel)
+            port(control(), kInputMode, 0);
+        else
+            gpioUpdate(0, kSdaEnable);
     }
     void dataOutput() const {
-        if (parallel) port(control(), 0, kInputMode);
-        else gpioUpdate(kSdaEnable, 0);
+        if (parallel)
+            port(control(), 0, kInputMode);
+        else
+            gpioUpdate(kSdaEnable, 0);
     }
     UCHAR readData() const {
         if (parallel) return READ_PORT_UCHAR(data()) & kDataBit;
@@ -113,8 +125,10 @@ void WriteByte(const Pins& p, UCHAR b) {
     p.dataOutput();
     for (int bit = 7; bit >= 0; --bit) {
         p.clockLow();
-        if ((b >> bit) & 1) p.dataHigh();
-        else p.dataLow();
+        if ((b >> bit) & 1)
+            p.dataHigh();
+        else
+            p.dataLow();
         p.bitDelay();
         p.clockHigh();
         p.bitDelay();

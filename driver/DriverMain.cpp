@@ -91,7 +91,8 @@ NTSTATUS RequestEngine(DRIVER_STATE* s) {
             // The copy covers what the read may have filled, never past the arrays.
             if (r.Offset < kRegisterCount) {
                 ULONG n = r.ReadCount == 0 ? 0 : r.ReadCount - 1;
-                if (n > kRegisterCount - r.Offset) n = static_cast<ULONG>(kRegisterCount - r.Offset);
+                if (n > kRegisterCount - r.Offset)
+                    n = static_cast<ULONG>(kRegisterCount - r.Offset);
                 std::memcpy(&r.Image[r.Offset], &r.Buffer[r.Offset], n);
             }
             return status;
@@ -221,12 +222,18 @@ NTSTATUS DeviceControl(DRIVER_STATE* s, IRP* irp) {
         case IOCTL_RESTORE_BRIDGE:
             RestoreBridge(s);
             return CompleteRequest(irp, STATUS_SUCCESS, 0);
-        case IOCTL_GET_CHIPSET_DEVICE: return record(s->ChipsetBridge);
-        case IOCTL_GET_ISA_BRIDGE: return record(s->IsaBridge);
-        case IOCTL_GET_SMBUS_DEVICE: return record(s->SmbusController);
-        case IOCTL_GET_DISPLAY_DEVICE: return record(s->DisplayAdapter);
-        case IOCTL_GET_PARPORT_BASE: return word(s->ParallelPortBase);
-        case IOCTL_GET_DISPLAY_IO_BASE: return word(s->DisplayWindowBase);
+        case IOCTL_GET_CHIPSET_DEVICE:
+            return record(s->ChipsetBridge);
+        case IOCTL_GET_ISA_BRIDGE:
+            return record(s->IsaBridge);
+        case IOCTL_GET_SMBUS_DEVICE:
+            return record(s->SmbusController);
+        case IOCTL_GET_DISPLAY_DEVICE:
+            return record(s->DisplayAdapter);
+        case IOCTL_GET_PARPORT_BASE:
+            return word(s->ParallelPortBase);
+        case IOCTL_GET_DISPLAY_IO_BASE:
+            return word(s->DisplayWindowBase);
         case IOCTL_GET_SMBUS_BASE: {
             if (out < sizeof(ULONG)) return CompleteRequest(irp, STATUS_INVALID_PARAMETER, 0);
             std::memcpy(buffer, &s->SmbusBase, sizeof(ULONG));
@@ -317,21 +324,29 @@ void Delay(ULONG ms) {
 
 uint16_t VendorOfBusType(ULONG t) {
     switch (t) {
-        case BUS_INTEL_SMBUS: return VENDOR_INTEL;
+        case BUS_INTEL_SMBUS:
+            return VENDOR_INTEL;
         case BUS_RESERVED_3:
         case BUS_NVIDIA_SMBUS_1:
         case BUS_NVIDIA_SMBUS_2:
         case BUS_RESERVED_10:
-        case BUS_RESERVED_12: return VENDOR_NVIDIA;
+        case BUS_RESERVED_12:
+            return VENDOR_NVIDIA;
         case BUS_ATI_DDC_60:
         case BUS_ATI_DDC_64:
         case BUS_ATI_DDC_68_6C:
-        case BUS_ATI_SMBUS: return VENDOR_ATI;
-        case BUS_VIA_SMBUS: return VENDOR_VIA;
-        case BUS_SIS_SMBUS: return VENDOR_SIS;
-        case BUS_ALI_SMBUS: return VENDOR_ALI;
-        case BUS_AMD_SMBUS: return VENDOR_AMD;
-        default: return 0;
+        case BUS_ATI_SMBUS:
+            return VENDOR_ATI;
+        case BUS_VIA_SMBUS:
+            return VENDOR_VIA;
+        case BUS_SIS_SMBUS:
+            return VENDOR_SIS;
+        case BUS_ALI_SMBUS:
+            return VENDOR_ALI;
+        case BUS_AMD_SMBUS:
+            return VENDOR_AMD;
+        default:
+            return 0;
     }
 }
 
@@ -410,8 +425,8 @@ NTSTATUS DriverEntry(DRIVER_OBJECT* driver, UNICODE_STRING*) {
     UNICODE_STRING deviceName;
     RtlInitUnicodeString(&deviceName, kKernelDeviceName);
     DEVICE_OBJECT* device = nullptr;
-    NTSTATUS status = IoCreateDevice(driver, sizeof(DRIVER_STATE), &deviceName,
-                                     FILE_DEVICE_UNKNOWN, 0, 0, &device);
+    NTSTATUS status = IoCreateDevice(driver, sizeof(DRIVER_STATE), &deviceName, FILE_DEVICE_UNKNOWN,
+                                     0, 0, &device);
     if (!NT_SUCCESS(status)) return status;
     driver->MajorFunction[IRP_MJ_CREATE] = DispatchCreate;
     driver->MajorFunction[IRP_MJ_CLOSE] = DispatchClose;
@@ -437,4 +452,3 @@ NTSTATUS ImageEntry(DRIVER_OBJECT* driver, UNICODE_STRING* registryPath) {
 }
 
 }  // namespace qmv::zendrel::driver
-

@@ -47,7 +47,9 @@ inline bool IsWord(const SMBUS_REQUEST& r) {
 inline bool IsBlock(const SMBUS_REQUEST& r) {
     return r.Operation == OP_BLOCK_READ || r.Operation == OP_BLOCK_WRITE;
 }
-inline UCHAR ReadAddress(const SMBUS_REQUEST& r) { return static_cast<UCHAR>(r.Address + 1); }
+inline UCHAR ReadAddress(const SMBUS_REQUEST& r) {
+    return static_cast<UCHAR>(r.Address + 1);
+}
 
 // Transfers of each family (HostIch.cpp, HostFamilies.cpp).
 NTSTATUS IchRead(Host h, Wait w, bool initialDelay);

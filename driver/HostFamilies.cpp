@@ -109,14 +109,14 @@ NTSTATUS AliRun(Host h, bool word) {
         return STATUS_TIMEOUT;
     }
     const bool ready = Wait::counted(h.s, kShortCountedWait).until([&] {
-        return (h.in(ali::kStatus) & ali::kReady) != 0;
+        return (h.in(ali::kStatus)&ali::kReady) != 0;
     });
     return ready ? STATUS_SUCCESS : STATUS_TIMEOUT;
 }
 
 bool AliByteReady(Host h) {
     return Wait::counted(h.s, kShortCountedWait).until([&] {
-        return (h.in(ali::kStatus) & ali::kReady) != 0;
+        return (h.in(ali::kStatus)&ali::kReady) != 0;
     });
 }
 
@@ -142,7 +142,7 @@ bool AmdStart(Host h) {
 }
 
 bool AmdSendAddress(Host h, bool read) {
-    if ((h.in(amd::kStatus) & amd::kMaster) == 0) return false;
+    if ((h.in(amd::kStatus)&amd::kMaster) == 0) return false;
     const SMBUS_REQUEST& r = h.r();
     AmdWriteSettled(h, amd::kData, read ? ReadAddress(r) : r.Address);
     UCHAR status = 0;
@@ -191,10 +191,14 @@ bool AmdReceive(Host h, UCHAR& value) {
     return true;
 }
 
-void AmdStop(Host h) { AmdWriteSettled(h, amd::kControl, amd::kStop); }
+void AmdStop(Host h) {
+    AmdWriteSettled(h, amd::kControl, amd::kStop);
+}
 
 // Start, address, command: the head of every AMD transaction.
-bool AmdHead(Host h) { return AmdStart(h) && AmdSendAddress(h, false) && AmdSendCommand(h); }
+bool AmdHead(Host h) {
+    return AmdStart(h) && AmdSendAddress(h, false) && AmdSendCommand(h);
+}
 
 ULONG AmdBlockCount(const SMBUS_REQUEST& r) {
     const ULONG n = r.ReadCount == 0 ? 0 : r.ReadCount - 1;
@@ -239,7 +243,7 @@ NTSTATUS SisTransfer(Host h, bool read) {
     if (read) {
         h.out(sis::kStatus, sis::kClear);
         const bool idle = Wait::counted(h.s, kSisBusyWait).until([&] {
-            return (h.in(sis::kBusy) & sis::kBusyBits) == 0;
+            return (h.in(sis::kBusy)&sis::kBusyBits) == 0;
         });
         if (!idle) {
             h.out(sis::kControl, sis::kKill);
@@ -264,7 +268,7 @@ NTSTATUS SisTransfer(Host h, bool read) {
     if (!counted.until([&] { return h.in(sis::kStatus) == 0; })) return STATUS_TIMEOUT;
     h.out(sis::kControl, word ? sis::kStartWord : sis::kStartByte);
     if (!counted.until([&] { return h.in(sis::kStatus) == sis::kDone; })) return STATUS_TIMEOUT;
-    if (!counted.until([&] { return (h.in(sis::kBusy) & sis::kBusyWrite) == 0; })) {
+    if (!counted.until([&] { return (h.in(sis::kBusy)&sis::kBusyWrite) == 0; })) {
         return STATUS_TIMEOUT;
     }
     Delay(kWriteSettleMs);

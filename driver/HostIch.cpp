@@ -70,7 +70,7 @@ NTSTATUS IchBlockRead(Host h, Wait w) {
     h.out(ich::kStatus, ich::kClearStatus);
     h.out(ich::kControl, ich::kStartBlock);
     for (ULONG i = 0; i < span.count; ++i) {
-        if (!w.until([&] { return (h.in(ich::kStatus) & ich::kByteDone) != 0; })) {
+        if (!w.until([&] { return (h.in(ich::kStatus)&ich::kByteDone) != 0; })) {
             return IchBlockFail(h);
         }
         if (i + 1 == span.count) h.out(ich::kControl, ich::kLastByte);
@@ -92,7 +92,7 @@ NTSTATUS IchBlockWrite(Host h, Wait w) {
     h.out(ich::kControl, ich::kStartBlock);
     for (ULONG i = 0; i < span.count; ++i) {
         h.out(ich::kBlockData, r.Buffer[span.start + i]);
-        if (!w.until([&] { return (h.in(ich::kStatus) & ich::kByteDone) != 0; })) {
+        if (!w.until([&] { return (h.in(ich::kStatus)&ich::kByteDone) != 0; })) {
             return IchBlockFail(h);
         }
         h.out(ich::kStatus, ich::kClearStatus);
@@ -109,7 +109,7 @@ bool IchRun(Host h, Wait w, bool word) {
     h.out(ich::kControl, word ? ich::kStartWord : ich::kStartByte);
     const UCHAR idle = word ? ich::kIdleWord : ich::kIdleByte;
     if (!w.until([&] { return h.in(ich::kControl) == idle; })) return false;
-    return w.until([&] { return (h.in(ich::kStatus) & ich::kInterrupt) != 0; });
+    return w.until([&] { return (h.in(ich::kStatus)&ich::kInterrupt) != 0; });
 }
 
 NTSTATUS SchBlockRead(Host h) {
@@ -129,7 +129,7 @@ NTSTATUS SchBlockRead(Host h) {
     h.out(sch::kStatus, sch::kClearStatus);
     h.out(sch::kControl, sch::kStartBlock);
     for (ULONG i = 0; i < span.count; ++i) {
-        if (!w.until([&] { return (h.in(sch::kStatus) & sch::kDone) != 0; })) {
+        if (!w.until([&] { return (h.in(sch::kStatus)&sch::kDone) != 0; })) {
             h.out(sch::kControl, sch::kBlockProtocol);
             h.out(sch::kStatus, 0xFF);
             return STATUS_TIMEOUT;
@@ -154,7 +154,7 @@ NTSTATUS SchBlockWrite(Host h) {
     h.out(sch::kControl, sch::kStartBlock);
     for (ULONG i = 0; i < span.count; ++i) {
         h.out(sch::kBlockBuffer + i, r.Buffer[span.start + i]);
-        if (!w.until([&] { return (h.in(sch::kStatus) & sch::kDone) != 0; })) {
+        if (!w.until([&] { return (h.in(sch::kStatus)&sch::kDone) != 0; })) {
             h.out(sch::kControl, sch::kBlockProtocol);
             return STATUS_TIMEOUT;
         }
@@ -171,7 +171,7 @@ bool SchRun(Host h, Wait w, bool word, bool exactDone) {
     const UCHAR idle = word ? sch::kIdleWord : sch::kIdleByte;
     if (!w.until([&] { return h.in(sch::kControl) == idle; })) return false;
     if (exactDone) return w.until([&] { return h.in(sch::kStatus) == sch::kDone; });
-    return w.until([&] { return (h.in(sch::kStatus) & sch::kDone) != 0; });
+    return w.until([&] { return (h.in(sch::kStatus)&sch::kDone) != 0; });
 }
 
 }  // namespace

@@ -21,31 +21,51 @@ constexpr ULONG kViaEnableBit = 0x00010000;
 ULONG EnableRegister(const DRIVER_STATE* s, ULONG** slot, DRIVER_STATE* w) {
     const USHORT isa = s->IsaBridge.DeviceId;
     switch (s->ChipsetBridge.VendorId) {
-        case VENDOR_INTEL: *slot = &w->SavedIntel; return isa == kSchIsaBridge ? 0x40 : 0xF0;
-        case VENDOR_NVIDIA: *slot = &w->SavedNvidia; return 0x8C;
-        case VENDOR_VIA: *slot = &w->SavedVia; return 0xD0;
-        case VENDOR_SIS: *slot = &w->SavedSis; return isa == kSis0968 ? 0x9A : 0x74;
-        case VENDOR_ALI: *slot = &w->SavedAli; return 0x80;
-        default: *slot = nullptr; return 0;
+        case VENDOR_INTEL:
+            *slot = &w->SavedIntel;
+            return isa == kSchIsaBridge ? 0x40 : 0xF0;
+        case VENDOR_NVIDIA:
+            *slot = &w->SavedNvidia;
+            return 0x8C;
+        case VENDOR_VIA:
+            *slot = &w->SavedVia;
+            return 0xD0;
+        case VENDOR_SIS:
+            *slot = &w->SavedSis;
+            return isa == kSis0968 ? 0x9A : 0x74;
+        case VENDOR_ALI:
+            *slot = &w->SavedAli;
+            return 0x80;
+        default:
+            *slot = nullptr;
+            return 0;
     }
 }
 
 ULONG EnableValue(USHORT isaDevice, ULONG value) {
     switch (isaDevice) {
-        case 0x0008: return value & 0xEFFFFFFFu;
+        case 0x0008:
+            return value & 0xEFFFFFFFu;
         case 0x0050:
-        case 0x0060: return value & ~0x00010000u;
+        case 0x0060:
+            return value & ~0x00010000u;
         case 0x0964:
-        case 0x0965: return value | 0x00030000u;
+        case 0x0965:
+            return value | 0x00030000u;
         case 0x0968:
-        case 0x1563: return value | 0x00000003u;
+        case 0x1563:
+            return value | 0x00000003u;
         case 0x2410:
         case 0x2420:
         case 0x2440:
-        case 0x244C: return (value & ~0x00080000u) | 0x01000000u;
-        case 0x24C0: return (value & 0x00F60000u) | 0x00010000u;
-        case 0x8119: return value | 0x80000000u;
-        default: return value;
+        case 0x244C:
+            return (value & ~0x00080000u) | 0x01000000u;
+        case 0x24C0:
+            return (value & 0x00F60000u) | 0x00010000u;
+        case 0x8119:
+            return value | 0x80000000u;
+        default:
+            return value;
     }
 }
 
@@ -93,8 +113,8 @@ bool BaseDiscovery(DRIVER_STATE* s) {
             if (!FindInto(kSmbusController, s, &s->SmbusController)) return false;
             const USHORT id = s->SmbusController.DeviceId;
             const bool old = id < kNvidiaNewController;
-            const ULONG reg = s->BusType == BUS_NVIDIA_SMBUS_1 ? (old ? 0x50 : 0x20)
-                                                                : (old ? 0x54 : 0x24);
+            const ULONG reg =
+                s->BusType == BUS_NVIDIA_SMBUS_1 ? (old ? 0x50 : 0x20) : (old ? 0x54 : 0x24);
             s->SmbusBase = ReadConfig32(s->SmbusController, reg);
             if (id == kNvidiaAuxA || id == kNvidiaAuxB) {
                 if (FindInto(kIsaBridge, s, &s->IsaBridge)) {
@@ -170,17 +190,26 @@ NTSTATUS ChipsetTransfer(DRIVER_STATE* s, bool read) {
         case VENDOR_ATI:
             return read ? IchRead(h, Wait::counted(s, kCountedWait), false)
                         : IchWrite(h, Wait::counted(s, kCountedWait));
-        case VENDOR_NVIDIA: return NvidiaTransfer(h, read);
-        case VENDOR_SIS: return SisTransfer(h, read);
-        case VENDOR_ALI: return read ? AliRead(h) : AliWrite(h);
-        case VENDOR_AMD: return read ? AmdRead(h) : AmdWrite(h);
-        default: return STATUS_UNSUCCESSFUL;
+        case VENDOR_NVIDIA:
+            return NvidiaTransfer(h, read);
+        case VENDOR_SIS:
+            return SisTransfer(h, read);
+        case VENDOR_ALI:
+            return read ? AliRead(h) : AliWrite(h);
+        case VENDOR_AMD:
+            return read ? AmdRead(h) : AmdWrite(h);
+        default:
+            return STATUS_UNSUCCESSFUL;
     }
 }
 
 }  // namespace
 
-NTSTATUS ChipsetRead(DRIVER_STATE* s) { return ChipsetTransfer(s, true); }
-NTSTATUS ChipsetWrite(DRIVER_STATE* s) { return ChipsetTransfer(s, false); }
+NTSTATUS ChipsetRead(DRIVER_STATE* s) {
+    return ChipsetTransfer(s, true);
+}
+NTSTATUS ChipsetWrite(DRIVER_STATE* s) {
+    return ChipsetTransfer(s, false);
+}
 
 }  // namespace qmv::zendrel::driver

@@ -12,6 +12,9 @@
 #include "machine/board/Board.h"
 #include "machine/services/ServiceDatabase.h"
 #include "machine/storage/Storage.h"
+// Chipset SMBus hosts and the kernel for the bus driver.
+#include "machine/chipsets/Chipset.h"
+#include "machine/chipsets/DriverKernel.h"
 #include "platform/clock/Clock.h"
 
 namespace qmv::machine {
@@ -40,6 +43,10 @@ class Machine {
     // Disks and RAID controllers behind the physical drive names.
     Storage& storage() { return *storage_; }
 
+    // Chipset SMBus hosts and the kernel for the bus driver.
+    Chipset& chipset() { return *chipset_; }
+    DriverKernel& driverKernel() { return *driverKernel_; }
+
   private:
     MachineDescription description_;
     SimulatedOs os_;
@@ -48,6 +55,9 @@ class Machine {
     std::filesystem::path stateFolder_;
     std::unique_ptr<ServiceDatabase> services_;
     std::unique_ptr<Storage> storage_;
+    // Chipset SMBus hosts and the kernel for the bus driver.
+    std::unique_ptr<Chipset> chipset_;
+    std::unique_ptr<DriverKernel> driverKernel_;
 };
 
 // Text of machines/default/machine.conf, embedded at build time.

@@ -105,7 +105,7 @@ void Board::buildSmbus(const DescriptionSection& s, const DescriptionSection* ch
 
 void Board::buildIsaMonitor(const DescriptionSection& s) {
     s.allowOnly({"index-port", "sys-temperature", "vcore", "volt-12", "volt-5", "volt-3.3",
-                 "bank-select", "broken-registers"});
+                 "bank-select", "identification", "broken-registers"});
     IsaMonitorInputs in;
     in.sysTemperature = timeline(s, "sys-temperature", in.sysTemperature);
     in.vcore = timeline(s, "vcore", in.vcore);
@@ -113,6 +113,8 @@ void Board::buildIsaMonitor(const DescriptionSection& s) {
     in.volt5 = timeline(s, "volt-5", in.volt5);
     in.volt3_3 = timeline(s, "volt-3.3", in.volt3_3);
     in.bankSelect = static_cast<uint8_t>(s.integer("bank-select", in.bankSelect, 0, 0xFF));
+    in.identification =
+        static_cast<uint8_t>(s.integer("identification", in.identification, 0, 0xFF));
     const uint16_t index = port(s, "index-port", isa_monitor::kDefaultIndexPort);
     isaMonitor_ =
         std::make_unique<IsaHardwareMonitor>(index, time_, std::move(in), registerFaults(s));

@@ -42,7 +42,7 @@ uint8_t IsaHardwareMonitor::registerValue(uint8_t bank, uint8_t reg) const {
         case kSysTemperature:
             return encoding::celsius(inputs_.sysTemperature.at(now));
         case kChipId:
-            return kChipIdValue;
+            return inputs_.identification;
         default:
             return 0x00;
     }

@@ -40,6 +40,9 @@ struct IsaMonitorInputs {
     Timeline volt5 = Timeline::constant(5.0);
     Timeline volt3_3 = Timeline::constant(3.3);
     uint8_t bankSelect = 0x80;  // bits 3..7 as the firmware left them
+    // What bank-0 register 0x58 answers; boards whose sensors sit on the
+    // chipset's SMBus carry a monitor that answers something else.
+    uint8_t identification = isa_monitor::kChipIdValue;
 };
 
 class IsaHardwareMonitor final : public PortDevice {

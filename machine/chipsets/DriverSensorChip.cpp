@@ -32,24 +32,50 @@ bool DriverSensorChip::reading(uint8_t reg, uint8_t& value) const {
     }
     if (id_ == kId0410) {
         switch (reg) {
-            case 0x1C: value = celsius(inputs_.local); return true;
-            case 0x14: value = celsius(inputs_.cpu); return true;
-            case 0x15: value = celsius(inputs_.sys); return true;
-            case 0x16: value = static_cast<uint8_t>(fanCount(inputs_.fan1Rpm.at(now)) >> 8); return true;
-            case 0x17: value = static_cast<uint8_t>(fanCount(inputs_.fan1Rpm.at(now))); return true;
-            case 0x18: value = static_cast<uint8_t>(fanCount(inputs_.fan2Rpm.at(now)) >> 8); return true;
-            case 0x19: value = static_cast<uint8_t>(fanCount(inputs_.fan2Rpm.at(now))); return true;
-            case 0x10: value = volts(inputs_.volt3_3.at(now), 2); return true;
-            case 0x12: value = volts(inputs_.volt12.at(now), 16); return true;
-            case 0x11: value = volts(inputs_.vcore.at(now), 1); return true;
-            default: return false;
+            case 0x1C:
+                value = celsius(inputs_.local);
+                return true;
+            case 0x14:
+                value = celsius(inputs_.cpu);
+                return true;
+            case 0x15:
+                value = celsius(inputs_.sys);
+                return true;
+            case 0x16:
+                value = static_cast<uint8_t>(fanCount(inputs_.fan1Rpm.at(now)) >> 8);
+                return true;
+            case 0x17:
+                value = static_cast<uint8_t>(fanCount(inputs_.fan1Rpm.at(now)));
+                return true;
+            case 0x18:
+                value = static_cast<uint8_t>(fanCount(inputs_.fan2Rpm.at(now)) >> 8);
+                return true;
+            case 0x19:
+                value = static_cast<uint8_t>(fanCount(inputs_.fan2Rpm.at(now)));
+                return true;
+            case 0x10:
+                value = volts(inputs_.volt3_3.at(now), 2);
+                return true;
+            case 0x12:
+                value = volts(inputs_.volt12.at(now), 16);
+                return true;
+            case 0x11:
+                value = volts(inputs_.vcore.at(now), 1);
+                return true;
+            default:
+                return false;
         }
     }
     if (id_ == kId0707 || id_ == kId0902) {
         switch (reg) {
-            case 0x00: value = celsius(inputs_.sys); return true;
-            case 0x01: value = celsius(inputs_.cpu); return true;
-            default: break;
+            case 0x00:
+                value = celsius(inputs_.sys);
+                return true;
+            case 0x01:
+                value = celsius(inputs_.cpu);
+                return true;
+            default:
+                break;
         }
         if (id_ == kId0902 && (reg == 0xA0 || reg == 0xA1)) {
             const uint32_t count = fanCount(inputs_.fan1Rpm.at(now));

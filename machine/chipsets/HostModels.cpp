@@ -1,5 +1,7 @@
 #include "machine/chipsets/HostModels.h"
 
+#include <cstddef>
+
 namespace qmv::machine {
 
 namespace {
@@ -24,7 +26,7 @@ constexpr uint8_t kByteData = 2;
 constexpr uint8_t kWordData = 3;
 constexpr uint8_t kBlock = 5;
 constexpr uint16_t kBlockBuffer = 0x20;
-constexpr size_t kBlockSize = 32;
+constexpr std::size_t kBlockSize = 32;
 }  // namespace sch
 
 namespace nv {
@@ -73,14 +75,22 @@ constexpr uint8_t kStop = 0x02;
 
 uint8_t IchHostModel::readPort(uint16_t port) {
     switch (port - base_) {
-        case 0: return status_;
-        case 2: return static_cast<uint8_t>(control_ & ~ich::kStart);
-        case 3: return command_;
-        case 4: return address_;
-        case 5: return data0_;
-        case 6: return data1_;
-        case 7: return blockData_;
-        default: return 0;
+        case 0:
+            return status_;
+        case 2:
+            return static_cast<uint8_t>(control_ & ~ich::kStart);
+        case 3:
+            return command_;
+        case 4:
+            return address_;
+        case 5:
+            return data0_;
+        case 6:
+            return data1_;
+        case 7:
+            return blockData_;
+        default:
+            return 0;
     }
 }
 
@@ -96,10 +106,18 @@ void IchHostModel::writePort(uint16_t port, uint8_t value) {
             control_ = value;
             if ((value & ich::kStart) != 0) start(value);
             break;
-        case 3: command_ = value; break;
-        case 4: address_ = value; break;
-        case 5: data0_ = value; break;
-        case 6: data1_ = value; break;
+        case 3:
+            command_ = value;
+            break;
+        case 4:
+            address_ = value;
+            break;
+        case 5:
+            data0_ = value;
+            break;
+        case 6:
+            data1_ = value;
+            break;
         case 7:
             blockData_ = value;
             if (blockWrite_) {
@@ -112,7 +130,8 @@ void IchHostModel::writePort(uint16_t port, uint8_t value) {
                 }
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -177,12 +196,14 @@ void SchHostModel::writePort(uint16_t port, uint8_t value) {
     const uint16_t off = static_cast<uint16_t>(port - base_);
     if (off == 0) {
         control_ = value;
-        if ((value & sch::kStart) != 0) start();
-        else blockWrite_ = false;
+        if ((value & sch::kStart) != 0)
+            start();
+        else
+            blockWrite_ = false;
     } else if (off == 1) {
         status_ &= static_cast<uint8_t>(~value);
     } else if (off >= sch::kBlockBuffer) {
-        const size_t i = off - sch::kBlockBuffer;
+        const std::size_t i = off - sch::kBlockBuffer;
         block_[i] = value;
         if (blockWrite_) {
             if (engine_.writeByte(regs_[4], static_cast<uint8_t>(regs_[5] + i), value)) {
@@ -220,21 +241,24 @@ void SchHostModel::start() {
         case sch::kBlock:
             ok = engine_.present(address);
             if (ok && read) {
-                const size_t n = regs_[6] < sch::kBlockSize ? regs_[6] : sch::kBlockSize;
-                for (size_t i = 0; i < n; ++i) {
+                const std::size_t n = regs_[6] < sch::kBlockSize ? regs_[6] : sch::kBlockSize;
+                for (std::size_t i = 0; i < n; ++i) {
                     engine_.readByte(address, static_cast<uint8_t>(command + i), block_[i]);
                 }
             }
             blockWrite_ = ok && !read;
             break;
-        default: break;
+        default:
+            break;
     }
     status_ |= ok ? sch::kDone : sch::kDeviceError;
 }
 
 // ---- NVIDIA ----------------------------------------------------------------
 
-uint8_t NvidiaHostModel::readPort(uint16_t port) { return regs_[(port - base_) % kSpan]; }
+uint8_t NvidiaHostModel::readPort(uint16_t port) {
+    return regs_[(port - base_) % kSpan];
+}
 
 void NvidiaHostModel::writePort(uint16_t port, uint8_t value) {
     const uint16_t off = static_cast<uint16_t>((port - base_) % kSpan);
@@ -249,7 +273,9 @@ void NvidiaHostModel::writePort(uint16_t port, uint8_t value) {
     bool ok = false;
     uint16_t word = static_cast<uint16_t>(regs_[4] | regs_[5] << 8);
     switch (value) {
-        case nv::kReadByte: ok = engine_.readByte(address, command, regs_[4]); break;
+        case nv::kReadByte:
+            ok = engine_.readByte(address, command, regs_[4]);
+            break;
         case nv::kReadWord:
             ok = engine_.readWord(address, command, word);
             if (ok) {
@@ -257,8 +283,12 @@ void NvidiaHostModel::writePort(uint16_t port, uint8_t value) {
                 regs_[5] = static_cast<uint8_t>(word >> 8);
             }
             break;
-        case nv::kWriteByte: ok = engine_.writeByte(address, command, regs_[4]); break;
-        case nv::kWriteWord: ok = engine_.writeWord(address, command, word); break;
+        case nv::kWriteByte:
+            ok = engine_.writeByte(address, command, regs_[4]);
+            break;
+        case nv::kWriteWord:
+            ok = engine_.writeWord(address, command, word);
+            break;
         default:
             regs_[1] = nv::kDone | nv::kUnknownProtocol;
             return;
@@ -268,13 +298,20 @@ void NvidiaHostModel::writePort(uint16_t port, uint8_t value) {
 
 // ---- SiS -------------------------------------------------------------------
 
+uint8_t* SisHostModel::dataRegister(uint16_t off) {
+    // The 0x0968 variant has one data port taking low, then high byte; its
+    // +8 / +9 hold no data.
+    if (dataPort_) return off == sis::kDataPort ? &data_[portIndex_++ % 2] : nullptr;
+    if (off == sis::kData0) return &data_[0];
+    if (off == sis::kData1) return &data_[1];
+    return nullptr;
+}
+
 uint8_t SisHostModel::readPort(uint16_t port) {
     const uint16_t off = static_cast<uint16_t>(port - base_);
     if (off == 0) return status_;
     if (off == 2) return 0;  // never busy between transfers
-    if (dataPort_ && off == sis::kDataPort) {
-        return regs_[portIndex_++ % 2 == 0 ? sis::kData0 : sis::kData1];
-    }
+    if (uint8_t* data = dataRegister(off)) return *data;
     return regs_[off];
 }
 
@@ -284,11 +321,14 @@ void SisHostModel::writePort(uint16_t port, uint8_t value) {
         status_ &= static_cast<uint8_t>(~value);
         return;
     }
-    if (dataPort_ && off == sis::kDataPort) {
-        regs_[portIndex_++ % 2 == 0 ? sis::kData0 : sis::kData1] = value;
+    if (uint8_t* data = dataRegister(off)) {
+        *data = value;
         return;
     }
     regs_[off] = value;
+    // A new address starts a new transfer set-up: the data port's byte
+    // pointer goes back to the low byte.
+    if (off == 4) portIndex_ = 0;
     if (off != 3) return;
     if ((value & sis::kKill) != 0) {
         status_ = 0;
@@ -302,15 +342,15 @@ void SisHostModel::writePort(uint16_t port, uint8_t value) {
     const bool word = (value & 0x07) == sis::kWordData;
     bool ok = false;
     if (word) {
-        uint16_t w = static_cast<uint16_t>(regs_[sis::kData0] | regs_[sis::kData1] << 8);
+        uint16_t w = static_cast<uint16_t>(data_[0] | data_[1] << 8);
         ok = read ? engine_.readWord(address, command, w) : engine_.writeWord(address, command, w);
         if (ok && read) {
-            regs_[sis::kData0] = static_cast<uint8_t>(w);
-            regs_[sis::kData1] = static_cast<uint8_t>(w >> 8);
+            data_[0] = static_cast<uint8_t>(w);
+            data_[1] = static_cast<uint8_t>(w >> 8);
         }
     } else {
-        ok = read ? engine_.readByte(address, command, regs_[sis::kData0])
-                  : engine_.writeByte(address, command, regs_[sis::kData0]);
+        ok = read ? engine_.readByte(address, command, data_[0])
+                  : engine_.writeByte(address, command, data_[0]);
     }
     status_ = ok ? sis::kDone : sis::kDeviceError;
 }
@@ -340,8 +380,10 @@ void AliHostModel::writePort(uint16_t port, uint8_t value) {
             break;
         case 2:
             regs_[2] = value;
-            if ((value & ali::kStart) != 0) start(value);
-            else blockRead_ = blockWrite_ = false;
+            if ((value & ali::kStart) != 0)
+                start(value);
+            else
+                blockRead_ = blockWrite_ = false;
             break;
         case 7:
             regs_[7] = value;
@@ -353,7 +395,9 @@ void AliHostModel::writePort(uint16_t port, uint8_t value) {
                 blockCommand_ = value;
             }
             break;
-        default: regs_[off] = value; break;
+        default:
+            regs_[off] = value;
+            break;
     }
 }
 
@@ -405,9 +449,12 @@ uint8_t AmdHostModel::readPort(uint16_t port) {
             }
             return value;
         }
-        case 1: return status_;
-        case 3: return control_;
-        default: return 0;
+        case 1:
+            return status_;
+        case 3:
+            return control_;
+        default:
+            return 0;
     }
 }
 
@@ -439,7 +486,9 @@ void AmdHostModel::writePort(uint16_t port, uint8_t value) {
                               : amd::kMaster | amd::kNack;
             }
             break;
-        case 1: status_ &= static_cast<uint8_t>(~(value & amd::kClearable)); break;
+        case 1:
+            status_ &= static_cast<uint8_t>(~(value & amd::kClearable));
+            break;
         case 3:
             control_ = value;
             if ((value & amd::kStop) != 0) {
@@ -451,7 +500,8 @@ void AmdHostModel::writePort(uint16_t port, uint8_t value) {
                 status_ = amd::kMaster | amd::kDataReady;
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

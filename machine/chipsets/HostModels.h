@@ -86,17 +86,21 @@ class NvidiaHostModel final : public PortDevice {
 class SisHostModel final : public PortDevice {
   public:
     static constexpr uint32_t kSpan = 0x20;
-    SisHostModel(uint16_t base, SmbusBus& bus, bool dataPort) 
+    SisHostModel(uint16_t base, SmbusBus& bus, bool dataPort)
         : base_(base), engine_(bus), dataPort_(dataPort) {}
     uint8_t readPort(uint16_t port) override;
     void writePort(uint16_t port, uint8_t value) override;
 
   private:
+    // The data byte a port offset reaches, or null.
+    uint8_t* dataRegister(uint16_t off);
+
     uint16_t base_;
     SlaveEngine engine_;
     bool dataPort_;
     uint8_t status_ = 0;
     std::array<uint8_t, kSpan> regs_{};
+    std::array<uint8_t, 2> data_{};
     uint8_t portIndex_ = 0;
 };
 

@@ -28,6 +28,8 @@ struct CycleHooks {
     std::function<void()> showPopup;
     // The "Popup Window Alarm" channel: bring the main window to view.
     std::function<void()> showMainWindow;
+    // Hides the popup and ends the tray's blinking (a RAID disk back to normal).
+    std::function<void()> hidePopup;
     // The RAID step, run when "RAID Monitor Enable" is on; it may set its
     // bits, set AlarmRaised and fire the channels.
     std::function<void(MonitorCycle&)> raidStep;
@@ -51,6 +53,10 @@ class MonitorCycle {
 
     // The alarm channels for one event, given the font-size text of its message.
     void fireAlarmChannels(const std::string& sizeText);
+    // For the RAID step: its disks are normal again.
+    void hidePopup() {
+        if (hooks.hidePopup) hooks.hidePopup();
+    }
     // Puts an alarm text on the message line in red.
     void showAlarmMessage(int messageNumber);
 

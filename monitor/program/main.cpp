@@ -7,6 +7,7 @@
 #include "machine/Machine.h"
 #include "monitor/forms/KRSetFormDesign.h"
 #include "monitor/hardware/PortIoSensorPath.h"
+#include "monitor/program/DriverPathWiring.h"
 #include "monitor/program/ProgramEnvironment.h"
 #include "monitor/program/SessionSignals.h"
 #include "monitor/shell/MainForm.h"
@@ -91,6 +92,9 @@ int runProgram(const monitor::ProgramEnvironment& env) {
     monitor::PortIoSensorPath sensorPath(tables);
     monitor::StartupSteps steps;
     sensorPath.fill(steps);
+    // When neither port-I/O probe answers: the bus driver.
+    monitor::DriverPathWiring driverPath(*pc, services, state, tables, sensorPath);
+    driverPath.fill(steps);
     platform::Form root(nullptr, "Application", "TApplication");
 
     try {

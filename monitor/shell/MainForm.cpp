@@ -126,6 +126,10 @@ void TMainForm::wireEvents() {
     cycle_.hooks.showPopup = [this] {
         if (MessageForm != nullptr) MessageForm->ShowAlarm();
     };
+    cycle_.hooks.hidePopup = [this] {
+        if (MessageForm != nullptr) MessageForm->HideAlarm();
+        stopBlinking();
+    };
     // The alarm brings the window to view but leaves the tray icon blinking.
     cycle_.hooks.showMainWindow = [this] {
         show();
@@ -207,10 +211,14 @@ void TMainForm::HideToTray() {
 void TMainForm::ShowTheWindow() {
     show();
     bringToFront();
-    if (BlinkTimer->enabled()) {
-        BlinkTimer->setEnabled(false);
-        tray_.modify(true, tables_.message(kMsgProgramTitle));
-    }
+    stopBlinking();
+}
+
+// The alarm is acknowledged: the icon stays lit.
+void TMainForm::stopBlinking() {
+    if (!BlinkTimer->enabled()) return;
+    BlinkTimer->setEnabled(false);
+    tray_.modify(true, tables_.message(kMsgProgramTitle));
 }
 
 void TMainForm::FormCloseQuery(bool& canClose) {

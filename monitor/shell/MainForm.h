@@ -78,6 +78,7 @@ class TMainForm : public TMainFormDesign {
     void ShowTheWindow();
     void ApplyTransparency();
     void ApplyStayOnTop();
+    void stopBlinking();
 
     TWCDESComp WCDESComp1;
 

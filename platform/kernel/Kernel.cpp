@@ -34,16 +34,23 @@ std::string lower(std::string s) {
 
 uint32_t win32Error(NTSTATUS status) {
     switch (status) {
-        case STATUS_INVALID_PARAMETER: return win32::InvalidParameter;
-        case STATUS_INVALID_DEVICE_REQUEST: return win32::InvalidFunction;
-        case STATUS_NO_SUCH_DEVICE: return win32::NoSuchDevice;
-        case STATUS_TIMEOUT: return win32::SemTimeout;
-        default: return win32::GenFailure;
+        case STATUS_INVALID_PARAMETER:
+            return win32::InvalidParameter;
+        case STATUS_INVALID_DEVICE_REQUEST:
+            return win32::InvalidFunction;
+        case STATUS_NO_SUCH_DEVICE:
+            return win32::NoSuchDevice;
+        case STATUS_TIMEOUT:
+            return win32::SemTimeout;
+        default:
+            return win32::GenFailure;
     }
 }
 
 // The table's entries: each forwards to the kernel in its context.
-Kernel& K(void* k) { return *static_cast<Kernel*>(k); }
+Kernel& K(void* k) {
+    return *static_cast<Kernel*>(k);
+}
 
 KernelImports makeImports(Kernel* kernel) {
     KernelImports t{};
@@ -95,8 +102,8 @@ KernelImports makeImports(Kernel* kernel) {
         return K(k).deviceObjectPointer(name->Buffer, file, device);
     };
     t.buildDeviceIoControlRequest = [](void* k, ULONG code, DEVICE_OBJECT* device, void* in,
-                                       ULONG inLength, void* out, ULONG outLength,
-                                       BOOLEAN internal, KEVENT* event, IO_STATUS_BLOCK* iosb) {
+                                       ULONG inLength, void* out, ULONG outLength, BOOLEAN internal,
+                                       KEVENT* event, IO_STATUS_BLOCK* iosb) {
         return K(k).buildRequest(code, device, in, inLength, out, outLength, internal, event, iosb);
     };
     t.callDriver = [](void* k, DEVICE_OBJECT* device, IRP* irp) {
@@ -298,8 +305,8 @@ NTSTATUS Kernel::deviceControl(DEVICE_OBJECT* object, uint32_t code, const void*
     if (inLength != 0) std::memcpy(packet.buffer.data(), in, inLength);
     const NTSTATUS status = dispatch(*device, packet);
     if (NT_SUCCESS(status)) {
-        returned = static_cast<uint32_t>(
-            std::min<ULONG_PTR>(packet.irp.IoStatus.Information, outLength));
+        returned =
+            static_cast<uint32_t>(std::min<ULONG_PTR>(packet.irp.IoStatus.Information, outLength));
         if (returned != 0) std::memcpy(out, packet.buffer.data(), returned);
     }
     return status;
@@ -350,7 +357,8 @@ void Kernel::deleteDevice(DEVICE_OBJECT* object) {
     const auto* first = reinterpret_cast<const uint8_t*>(device->extension.get());
     for (auto it = timers_.begin(); it != timers_.end();) {
         const auto* at = reinterpret_cast<const uint8_t*>(*it);
-        it = (at >= first && at < first + device->extensionSize) ? timers_.erase(it) : std::next(it);
+        it =
+            (at >= first && at < first + device->extensionSize) ? timers_.erase(it) : std::next(it);
     }
     DRIVER_OBJECT* driver = object->DriverObject;
     if (driver != nullptr) {
@@ -435,7 +443,9 @@ void Kernel::delay(int64_t interval100ns) {
     runDueTimers();
 }
 
-void Kernel::stall(ULONG microseconds) { busTime(static_cast<int64_t>(microseconds) * 1000); }
+void Kernel::stall(ULONG microseconds) {
+    busTime(static_cast<int64_t>(microseconds) * 1000);
+}
 
 uint8_t Kernel::in8(uint16_t port) {
     ++portAccesses_;
@@ -496,8 +506,7 @@ uint64_t Kernel::readMsr(ULONG number) {
     return hardware_.readMsr(number, value) ? value : 0;
 }
 
-NTSTATUS Kernel::deviceObjectPointer(const char* name, FILE_OBJECT** file,
-                                     DEVICE_OBJECT** device) {
+NTSTATUS Kernel::deviceObjectPointer(const char* name, FILE_OBJECT** file, DEVICE_OBJECT** device) {
     *file = nullptr;
     *device = nullptr;
     Device* found = name != nullptr ? deviceByName(name) : nullptr;
@@ -513,8 +522,8 @@ IRP* Kernel::buildRequest(ULONG code, DEVICE_OBJECT* device, void* in, ULONG inL
                           ULONG outLength, BOOLEAN internal, KEVENT* event, IO_STATUS_BLOCK* iosb) {
     if (device == nullptr) return nullptr;
     auto packet = std::make_unique<Packet>();
-    packet->stack.MajorFunction = internal != 0 ? IRP_MJ_INTERNAL_DEVICE_CONTROL
-                                                : IRP_MJ_DEVICE_CONTROL;
+    packet->stack.MajorFunction =
+        internal != 0 ? IRP_MJ_INTERNAL_DEVICE_CONTROL : IRP_MJ_DEVICE_CONTROL;
     packet->stack.DeviceIoControl = {outLength, inLength, code};
     packet->buffer.assign(std::max(inLength, outLength), 0);
     if (in != nullptr && inLength != 0) std::memcpy(packet->buffer.data(), in, inLength);
@@ -556,7 +565,8 @@ void Kernel::addParallelPort() {
     createDevice(&parport_->object, sizeof(void*), kParallelPortName, FILE_DEVICE_PARALLEL_PORT,
                  &device);
     *static_cast<Kernel**>(device->DeviceExtension) = this;
-    parport_->object.MajorFunction[IRP_MJ_INTERNAL_DEVICE_CONTROL] = [](DEVICE_OBJECT* d, IRP* irp) {
+    parport_->object.MajorFunction[IRP_MJ_INTERNAL_DEVICE_CONTROL] = [](DEVICE_OBJECT* d,
+                                                                        IRP* irp) {
         Kernel& kernel = **static_cast<Kernel**>(d->DeviceExtension);
         IO_STACK_LOCATION* stack = IoGetCurrentIrpStackLocation(irp);
         NTSTATUS status = STATUS_INVALID_DEVICE_REQUEST;

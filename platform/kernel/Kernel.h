@@ -69,8 +69,7 @@ class Kernel final : public platform::DeviceProvider {
 
     // "\\.\Name" → "\DosDevices\Name" → the device. Each handle sends a
     // create request on open and a close request when destroyed.
-    std::unique_ptr<platform::DeviceHandle> open(const std::string& name,
-                                                 uint32_t& error) override;
+    std::unique_ptr<platform::DeviceHandle> open(const std::string& name, uint32_t& error) override;
 
     platform::Clock& clock() { return clock_; }
     KernelHardware& hardware() { return hardware_; }
@@ -81,14 +80,14 @@ class Kernel final : public platform::DeviceProvider {
     // Sends a device control request as the system's I/O manager does:
     // buffered, one system buffer of the larger length, output copied back
     // only on a success status. Returns the completion status.
-    NTSTATUS deviceControl(DEVICE_OBJECT* device, uint32_t code, const void* in,
-                           uint32_t inLength, void* out, uint32_t outLength, uint32_t& returned);
+    NTSTATUS deviceControl(DEVICE_OBJECT* device, uint32_t code, const void* in, uint32_t inLength,
+                           void* out, uint32_t outLength, uint32_t& returned);
 
     // Implementation of the imports (public for the table's thunks).
     struct Device;
     struct Driver;
-    NTSTATUS createDevice(DRIVER_OBJECT* driver, ULONG extensionSize, const char* name,
-                          ULONG type, DEVICE_OBJECT** device);
+    NTSTATUS createDevice(DRIVER_OBJECT* driver, ULONG extensionSize, const char* name, ULONG type,
+                          DEVICE_OBJECT** device);
     void deleteDevice(DEVICE_OBJECT* device);
     NTSTATUS createLink(const char* link, const char* target);
     NTSTATUS deleteLink(const char* link);

@@ -32,7 +32,9 @@ inline constexpr NTSTATUS STATUS_OBJECT_NAME_COLLISION = 0xC0000035;
 inline constexpr NTSTATUS STATUS_INSUFFICIENT_RESOURCES = 0xC000009A;
 inline constexpr NTSTATUS STATUS_DEVICE_DOES_NOT_EXIST = 0xC00000C0;
 
-constexpr bool NT_SUCCESS(NTSTATUS status) { return (status >> 30) <= 1; }
+constexpr bool NT_SUCCESS(NTSTATUS status) {
+    return (status >> 30) <= 1;
+}
 
 inline constexpr KIRQL PASSIVE_LEVEL = 0;
 inline constexpr KIRQL DISPATCH_LEVEL = 2;
@@ -147,12 +149,16 @@ struct KTIMER {
 inline IO_STACK_LOCATION* IoGetCurrentIrpStackLocation(IRP* irp) {
     return irp->CurrentStackLocation;
 }
-inline void RtlInitUnicodeString(UNICODE_STRING* s, const char* text) { s->Buffer = text; }
+inline void RtlInitUnicodeString(UNICODE_STRING* s, const char* text) {
+    s->Buffer = text;
+}
 inline void KeInitializeDpc(KDPC* dpc, KDEFERRED_ROUTINE* routine, void* context) {
     dpc->DeferredRoutine = routine;
     dpc->DeferredContext = context;
 }
-inline void KeInitializeTimer(KTIMER* timer) { *timer = KTIMER{}; }
+inline void KeInitializeTimer(KTIMER* timer) {
+    *timer = KTIMER{};
+}
 inline void KeInitializeEvent(KEVENT* event, int /*type*/, BOOLEAN state) {
     event->Signaled = state;
 }
@@ -162,9 +168,9 @@ inline constexpr int NotificationEvent = 0;
 // context first.
 struct KernelImports {
     void* context;
-    NTSTATUS (*createDevice)(void* k, DRIVER_OBJECT* driver, ULONG extensionSize,
-                             UNICODE_STRING* name, ULONG type, ULONG characteristics,
-                             BOOLEAN exclusive, DEVICE_OBJECT** device);
+    NTSTATUS (*createDevice)
+    (void* k, DRIVER_OBJECT* driver, ULONG extensionSize, UNICODE_STRING* name, ULONG type,
+     ULONG characteristics, BOOLEAN exclusive, DEVICE_OBJECT** device);
     void (*deleteDevice)(void* k, DEVICE_OBJECT* device);
     NTSTATUS (*createSymbolicLink)(void* k, UNICODE_STRING* link, UNICODE_STRING* target);
     NTSTATUS (*deleteSymbolicLink)(void* k, UNICODE_STRING* link);
@@ -179,12 +185,12 @@ struct KernelImports {
     ULONG (*readPortUlong)(void* k, USHORT port);
     void (*writePortUlong)(void* k, USHORT port, ULONG value);
     ULONG (*getBusData)(void* k, ULONG bus, ULONG slot, void* buffer, ULONG offset, ULONG length);
-    ULONG (*setBusData)(void* k, ULONG bus, ULONG slot, const void* buffer, ULONG offset,
-                        ULONG length);
+    ULONG (*setBusData)
+    (void* k, ULONG bus, ULONG slot, const void* buffer, ULONG offset, ULONG length);
     void (*cpuid)(void* k, int info[4], int leaf);
     uint64_t (*readMsr)(void* k, ULONG number);
-    NTSTATUS (*getDeviceObjectPointer)(void* k, UNICODE_STRING* name, ACCESS_MASK access,
-                                       FILE_OBJECT** file, DEVICE_OBJECT** device);
+    NTSTATUS (*getDeviceObjectPointer)
+    (void* k, UNICODE_STRING* name, ACCESS_MASK access, FILE_OBJECT** file, DEVICE_OBJECT** device);
     IRP* (*buildDeviceIoControlRequest)(void* k, ULONG code, DEVICE_OBJECT* device, void* in,
                                         ULONG inLength, void* out, ULONG outLength,
                                         BOOLEAN internal, KEVENT* event, IO_STATUS_BLOCK* iosb);

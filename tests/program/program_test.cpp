@@ -130,6 +130,36 @@ TEST_F(ProgramTest, BadFontSizeIsShownAndTheMonitorRunsOnWithoutItsTimer) {
     EXPECT_NE(run.output().find("[tray] removed"), std::string::npos);
 }
 
+TEST_F(ProgramTest, EachSensorPathShowsTheReadingsItsChipHas) {
+    struct Case {
+        const char* machine;
+        const char* shown;  // a piece of the first cycle line
+    };
+    const Case cases[] = {
+        {"default", "| 5V -- |"},                // banked SMBus chip: no 5 V source
+        {"isa-board", "| FAN1 -- | FAN2 -- |"},  // ISA monitor: no fans
+        {"driver-5c", "| 5V -- |"},              // through the bus driver
+        {"driver-98", "| FAN1 -- | FAN2 -- | 3.3V "},
+        {"driver-97", "| FAN2 -- | 3.3V "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.machine);
+        ProgramRun run(kProgram,
+                       env({{"QMV_MACHINE", kMachines + c.machine}, {"QMV_STOP_AFTER", "3000"}}));
+        EXPECT_EQ(run.finish(), 0);
+        EXPECT_GE(cycleLines(run.output()), 1u) << run.output();
+        EXPECT_NE(run.output().find(c.shown), std::string::npos) << run.output();
+        EXPECT_EQ(run.output().find("Err"), std::string::npos) << run.output();
+    }
+}
+
+TEST_F(ProgramTest, NoSensorChipThroughTheDriverEndsWithMessage4) {
+    ProgramRun run(kProgram, env({{"QMV_MACHINE", kMachines + "no-sensor-chip"}}));
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_EQ(cycleLines(run.output()), 0u);
+    EXPECT_NE(run.output().find("[message box]"), std::string::npos) << run.output();
+}
+
 TEST_F(ProgramTest, BrokenMachineDescriptionIsNamedAndRefused) {
     folder.write("bad.conf", "[os]\nversion = seven\n");
     ProgramRun run(kProgram, env({{"QMV_MACHINE", (folder / "bad.conf").string()}}));

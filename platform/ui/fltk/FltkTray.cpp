@@ -140,6 +140,12 @@ void FltkTray::showDocked(unsigned long tray) {
     window_->show();
     const ::Window xid = fl_xid(window_);
     XUnmapWindow(fl_display, xid);  // the tray maps it once embedded
+    // Trays size an embedded icon by its size hints (1 × 1 without them).
+    XSizeHints hints{};
+    hints.flags = PSize | PMinSize | PBaseSize;
+    hints.width = hints.min_width = hints.base_width = kIconSize;
+    hints.height = hints.min_height = hints.base_height = kIconSize;
+    XSetWMNormalHints(fl_display, xid, &hints);
     x11::setXembedInfo(fl_display, xid, true);
     if (!x11::requestDock(fl_display, tray, xid)) {
         removeWindow();

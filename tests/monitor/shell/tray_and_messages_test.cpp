@@ -107,6 +107,18 @@ TEST_F(TrayAndMessagesTest, PopupWindowChannelShowsTheWindowButKeepsBlinking) {
     EXPECT_TRUE(f.tray().state().iconShown);
 }
 
+TEST_F(TrayAndMessagesTest, RaidStepHidingThePopupEndsTheBlinking) {
+    auto& f = start(kCpuAlarmIni);
+    raiseCpuAlarm();
+    p.app.runFor(700);
+    f.cycle().hidePopup();
+    p.app.runFor(Fade::kDurationMs);
+    EXPECT_FALSE(popup->visible());
+    EXPECT_FALSE(f.BlinkTimer->enabled());
+    EXPECT_TRUE(f.tray().state().iconShown);
+    EXPECT_FALSE(f.visible());
+}
+
 TEST_F(TrayAndMessagesTest, DoubleClickAppliesTransparencyAsOpacity) {
     auto& f = start("[Form]\nTransparent=90\n");
     EXPECT_EQ(f.effectiveAlpha(), 255);

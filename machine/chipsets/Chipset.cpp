@@ -1,0 +1,242 @@
+#include "machine/chipsets/Chipset.h"
+
+#include "machine/chipsets/HostModels.h"
+
+namespace qmv::machine {
+
+namespace {
+
+// Class codes at configuration offsets 0x0A (subclass) and 0x0B (base class).
+struct ClassCode {
+    uint8_t base;
+    uint8_t sub;
+};
+constexpr ClassCode kPciBridge{0x06, 0x04};
+constexpr ClassCode kIsaBridge{0x06, 0x01};
+constexpr ClassCode kSmbus{0x0C, 0x05};
+
+// Where each family's functions sit and what they are called.
+struct FamilyTopology {
+    const char* name;
+    ChipsetFamily family;
+    uint16_t vendor;
+    uint16_t bridge;
+    uint16_t isa;
+    uint16_t smbus;  // 0: the host lives in the ISA bridge
+    uint16_t base;
+};
+
+constexpr FamilyTopology kFamilies[] = {
+    {"intel-ich", ChipsetFamily::IntelIch, 0x8086, 0x244E, 0x2440, 0x2443, 0x0400},
+    {"intel-sch", ChipsetFamily::IntelSch, 0x8086, 0x8110, 0x8119, 0, 0x0500},
+    {"nvidia", ChipsetFamily::Nvidia, 0x10DE, 0x005E, 0x0050, 0x0052, 0x4C00},
+    {"via", ChipsetFamily::Via, 0x1106, 0xB198, 0x3227, 0, 0x0E00},
+    {"ati", ChipsetFamily::Ati, 0x1002, 0x4384, 0x4383, 0x4385, 0x0B00},
+    {"sis", ChipsetFamily::Sis, 0x1039, 0x0001, 0x0008, 0x0016, 0x0C00},
+    {"ali", ChipsetFamily::Ali, 0x10B9, 0x5247, 0x1533, 0x7101, 0x0D00},
+    {"amd", ChipsetFamily::Amd, 0x1022, 0x2080, 0x2090, 0, 0x6000},
+};
+
+constexpr PciFunctionAddress kBridgeAt{0, 0x1E, 0};
+constexpr PciFunctionAddress kIsaAt{0, 0x1F, 0};
+constexpr PciFunctionAddress kSmbusAt{0, 0x1F, 3};
+constexpr uint8_t kSisDataPortDevice = 0x68;  // low byte of 0x0968
+
+void put32(PciConfigSpace& pci, PciFunctionAddress at, uint8_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        pci.write8(at, static_cast<uint8_t>(offset + i), static_cast<uint8_t>(value >> (8 * i)));
+    }
+}
+
+void addFunction(PciConfigSpace& pci, PciFunctionAddress at, uint16_t vendor, uint16_t device,
+                 ClassCode c) {
+    pci.add(at);
+    put32(pci, at, 0, static_cast<uint32_t>(vendor) | static_cast<uint32_t>(device) << 16);
+    pci.write8(at, 0x0A, c.sub);
+    pci.write8(at, 0x0B, c.base);
+}
+
+Timeline timelineOf(const DescriptionSection& s, const std::string& key, const Timeline& fallback) {
+    const DescriptionEntry* e = s.find(key);
+    if (e == nullptr) return fallback;
+    std::string error;
+    auto t = Timeline::parse(e->value, error);
+    if (!t) s.fail(*e, error);
+    return *t;
+}
+
+// The NVIDIA auxiliary window: 32-bit registers kept as bytes.
+class AuxWindow final : public PortDevice {
+  public:
+    static constexpr uint32_t kSpan = 0x100;
+    explicit AuxWindow(uint16_t base) : base_(base) {}
+    uint8_t readPort(uint16_t port) override { return bytes_[(port - base_) % kSpan]; }
+    void writePort(uint16_t port, uint8_t value) override {
+        bytes_[(port - base_) % kSpan] = value;
+    }
+
+  private:
+    uint16_t base_;
+    std::array<uint8_t, kSpan> bytes_{};
+};
+
+}  // namespace
+
+const std::vector<std::string> Chipset::kSections = {"chipset", "driver-chip"};
+
+Chipset::~Chipset() = default;
+
+Chipset::Chipset(const MachineDescription& d, PortSpace& ports, PciConfigSpace& pci,
+                 ModelSpecificRegisters& msrs, const SimulatedTime& time) {
+    const auto all = d.all("chipset");
+    if (all.size() > 1) all[1]->fail("given twice");
+    const DescriptionSection* s = d.section("chipset");
+    const auto chips = d.all("driver-chip");
+    if (s == nullptr) {
+        if (!chips.empty()) chips[0]->fail("needs a [chipset] to sit on");
+        return;
+    }
+    present_ = true;
+    s->allowOnly({"family", "smbus-base", "isa-bridge", "smbus-device", "second-channel-base",
+                  "aux-base", "host-hangs"});
+    buildTopology(*s, pci, msrs);
+    buildHost(*s, ports);
+    for (const auto* c : chips) buildChip(*c, time);
+}
+
+void Chipset::buildTopology(const DescriptionSection& s, PciConfigSpace& pci,
+                            ModelSpecificRegisters& msrs) {
+    std::vector<std::string> names;
+    for (const auto& f : kFamilies) names.emplace_back(f.name);
+    const FamilyTopology& f = kFamilies[s.choice("family", names, 0)];
+    family_ = f.family;
+    base_ = static_cast<uint16_t>(s.integer("smbus-base", f.base, 0x100, 0xFF00));
+    const auto isa = static_cast<uint16_t>(s.integer("isa-bridge", f.isa, 0, 0xFFFE));
+    const auto smbus = static_cast<uint16_t>(s.integer("smbus-device", f.smbus, 0, 0xFFFE));
+
+    addFunction(pci, kBridgeAt, f.vendor, f.bridge, kPciBridge);
+    addFunction(pci, kIsaAt, f.vendor, isa, kIsaBridge);
+    const bool smbusFunction = smbus != 0;
+    if (smbusFunction) addFunction(pci, kSmbusAt, f.vendor, smbus, kSmbus);
+
+    // I/O BARs read with bit 0 set.
+    const uint32_t io = static_cast<uint32_t>(base_) | 1u;
+    switch (family_) {
+        case ChipsetFamily::IntelIch:
+            put32(pci, kSmbusAt, 0x20, io);
+            break;
+        case ChipsetFamily::IntelSch:
+            put32(pci, kIsaAt, 0x40, base_);  // enable bit 31 clear until the driver sets it
+            break;
+        case ChipsetFamily::Nvidia: {
+            secondBase_ = static_cast<uint16_t>(
+                s.integer("second-channel-base", base_ + 0x40, 0x100, 0xFF00));
+            const bool old = smbus < 0x026F;
+            put32(pci, kSmbusAt, old ? 0x50 : 0x20, io);
+            put32(pci, kSmbusAt, old ? 0x54 : 0x24, static_cast<uint32_t>(secondBase_) | 1u);
+            if (const auto* e = s.find("aux-base")) {
+                const auto aux = static_cast<uint16_t>(s.integer("aux-base", 0, 0x100, 0xFF00));
+                if ((aux & 0xFF) != 0)
+                    s.fail(*e, "the auxiliary window starts on a 256-port boundary");
+                put32(pci, kIsaAt, 0x68, static_cast<uint32_t>(aux) | 1u);
+                aux_ = std::make_unique<AuxWindow>(aux);
+            }
+            break;
+        }
+        case ChipsetFamily::Via:
+            if (smbusFunction)
+                put32(pci, kSmbusAt, 0xD0, io);
+            else
+                put32(pci, kIsaAt, 0xD0, io);
+            break;
+        case ChipsetFamily::Ati:
+            put32(pci, kSmbusAt, 0x90, base_);
+            break;
+        case ChipsetFamily::Sis:
+            if (isa == 0x0964 || isa == 0x0965) {
+                const uint16_t low = isa == 0x0964 ? 0xE0 : 0xD0;
+                if ((base_ & 0xFF) != low)
+                    s.fail("this ISA bridge puts the host at a window + " + std::to_string(low));
+                put32(pci, kIsaAt, 0x74, base_ & 0xFF00u);
+            } else if (isa == 0x0968) {
+                if ((base_ & 0xFF) != 0)
+                    s.fail("this ISA bridge puts the host on a 256-port boundary");
+                put32(pci, kIsaAt, 0x9A, base_ & 0xFF00u);
+            } else {
+                put32(pci, kSmbusAt, 0x20, io);
+            }
+            break;
+        case ChipsetFamily::Ali:
+            put32(pci, kSmbusAt, 0x80, static_cast<uint32_t>(base_) << 4);
+            break;
+        case ChipsetFamily::Amd:
+            msrs.define(kAmdSmbusMsr, 0x0000F00100000000ull | base_);
+            break;
+    }
+}
+
+void Chipset::buildHost(const DescriptionSection& s, PortSpace& ports) {
+    auto claim = [&](uint16_t at, uint32_t span, std::unique_ptr<PortDevice> device) {
+        if (!ports.attach(at, span, *device)) {
+            s.fail("SMBus host ports " + std::to_string(at) + ".. overlap another device");
+        }
+        hosts_.push_back(std::move(device));
+    };
+    const bool hangs = s.boolean("host-hangs", false);
+    switch (family_) {
+        case ChipsetFamily::IntelIch:
+        case ChipsetFamily::Via:
+        case ChipsetFamily::Ati:
+            claim(base_, IchHostModel::kSpan, std::make_unique<IchHostModel>(base_, channel1_));
+            break;
+        case ChipsetFamily::IntelSch:
+            claim(base_, SchHostModel::kSpan, std::make_unique<SchHostModel>(base_, channel1_));
+            break;
+        case ChipsetFamily::Nvidia:
+            claim(base_, NvidiaHostModel::kSpan,
+                  std::make_unique<NvidiaHostModel>(base_, channel1_, hangs));
+            claim(secondBase_, NvidiaHostModel::kSpan,
+                  std::make_unique<NvidiaHostModel>(secondBase_, channel2_, hangs));
+            if (aux_) {
+                const uint16_t aux = static_cast<uint16_t>(s.integer("aux-base", 0, 0x100, 0xFF00));
+                if (!ports.attach(aux, AuxWindow::kSpan, *aux_)) s.fail("aux window overlaps");
+            }
+            break;
+        case ChipsetFamily::Sis: {
+            const auto isa = static_cast<uint16_t>(s.integer("isa-bridge", 0x0008, 0, 0xFFFE));
+            const bool dataPort = isa == (0x0900 | kSisDataPortDevice);
+            claim(base_, SisHostModel::kSpan,
+                  std::make_unique<SisHostModel>(base_, channel1_, dataPort));
+            break;
+        }
+        case ChipsetFamily::Ali:
+            claim(base_, AliHostModel::kSpan, std::make_unique<AliHostModel>(base_, channel1_));
+            break;
+        case ChipsetFamily::Amd:
+            claim(base_, AmdHostModel::kSpan, std::make_unique<AmdHostModel>(base_, channel1_));
+            break;
+    }
+}
+
+void Chipset::buildChip(const DescriptionSection& s, const SimulatedTime& time) {
+    s.allowOnly({"identification", "address", "channel", "local", "cpu", "sys", "fan1", "fan2",
+                 "volt-3.3", "volt-12", "vcore"});
+    const auto id = static_cast<uint16_t>(s.integer("identification", 0x0410, 0, 0xFFFF));
+    const auto address = static_cast<uint8_t>(s.integer("address", 0x5C, 0, 0xFE));
+    if ((address & 1) != 0) s.fail(*s.find("address"), "an SMBus address is even");
+    const auto channel = s.integer("channel", 1, 1, 2);
+    DriverChipInputs in;
+    in.local = timelineOf(s, "local", in.local);
+    in.cpu = timelineOf(s, "cpu", in.cpu);
+    in.sys = timelineOf(s, "sys", in.sys);
+    in.fan1Rpm = timelineOf(s, "fan1", in.fan1Rpm);
+    in.fan2Rpm = timelineOf(s, "fan2", in.fan2Rpm);
+    in.volt3_3 = timelineOf(s, "volt-3.3", in.volt3_3);
+    in.volt12 = timelineOf(s, "volt-12", in.volt12);
+    in.vcore = timelineOf(s, "vcore", in.vcore);
+    chips_.push_back(std::make_unique<DriverSensorChip>(time, id, std::move(in)));
+    SmbusBus& bus = channel == 2 ? channel2_ : channel1_;
+    if (!bus.attach(address, *chips_.back())) s.fail("two chips at one address");
+}
+
+}  // namespace qmv::machine

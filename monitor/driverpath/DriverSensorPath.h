@@ -1,0 +1,106 @@
+// Sensor chips behind the bus driver (codes 0x5C, 0x98, 0x97): detection by
+// identification, the register map of each, and the readers the monitor
+// cycle calls. Voltages of the 0x98 and 0x97 boards come from the ISA
+// monitor.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "monitor/driverpath/DriverChannel.h"
+#include "monitor/hardware/ChipSelection.h"
+#include "monitor/hardware/IsaMonitorReaders.h"
+#include "monitor/hardware/SensorPath.h"
+#include "platform/clock/Clock.h"
+
+namespace qmv::monitor {
+
+// Register numbers of the readings; 0 where the chip has no such register.
+struct DriverRegisterMap {
+    uint8_t local = 0;
+    uint8_t cpu = 0;
+    uint8_t sys = 0;
+    uint8_t fan1High = 0;
+    uint8_t fan1Low = 0;
+    uint8_t fan2High = 0;
+    uint8_t fan2Low = 0;
+    uint8_t volt3_3 = 0;
+    uint8_t volt12 = 0;
+    uint8_t vcore = 0;
+};
+
+inline constexpr uint32_t kDriverDetectLimitMs = 10000;
+inline constexpr uint32_t kDriverDetectRetryMs = 1000;
+inline constexpr int kNoChipMessage = 4;
+
+// The map for a chip code; nullopt for a code without one.
+std::optional<DriverRegisterMap> driverRegisterMap(int chipCode);
+
+// One pass over the candidate addresses 0x5C and 0x98: the chip code, or 0.
+// A failed request ends the pass at once.
+int detectDriverChip(DriverChannel& channel);
+
+// Repeats detection once a second for up to 10 s; 0 when nothing answered.
+int detectDriverChipWithRetry(DriverChannel& channel, platform::Clock& clock);
+
+class DriverSensorReaders final : public SensorPath {
+  public:
+    // isa may be null: then the voltages the ISA monitor supplies have no source.
+    DriverSensorReaders(DriverChannel& channel, int chipCode, IsaMonitorReaders* isa);
+
+    SensorReadings read(SensorGroup group) override;
+
+  private:
+    // The register's value, or the reading's previous value when the request fails.
+    uint32_t value(uint8_t reg, uint32_t& previous);
+    uint32_t fanRpm(uint8_t high, uint8_t low, uint32_t& previousHigh, uint32_t& previousLow);
+
+    DriverChannel& channel_;
+    int chipCode_;
+    DriverRegisterMap map_;
+    IsaMonitorReaders* isa_;
+    // Last values per reading, kept across cycles.
+    uint32_t local_ = 0, cpu_ = 0, sys_ = 0, fan1High_ = 0, fan1Low_ = 0, fan2High_ = 0,
+             fan2Low_ = 0, v33_ = 0, v12_ = 0, vcore_ = 0;
+};
+
+// What the driver path needs from the program, and the two hooks it gives
+// the port-I/O sensor path.
+struct DriverPathContext {
+    DriverChannelSystem system;
+    platform::Clock* clock = nullptr;
+    // Generation and bitness, read when detection runs (start-up sets them first).
+    std::function<int()> osGeneration;
+    std::function<uint8_t()> osBitness;
+    // Language message 4, as ShowMessage shows it.
+    std::function<void()> showNoChipMessage;
+    // The ISA monitor readers for the 0x98 / 0x97 voltages; may return null.
+    std::function<IsaMonitorReaders*()> isaReaders;
+};
+
+class DriverSensorPath {
+  public:
+    explicit DriverSensorPath(DriverPathContext context) : context_(std::move(context)) {}
+
+    // The start-up detection through the driver (steps 3 to 6 of chip
+    // selection); false when start-up must end.
+    bool detect(int& chipCode);
+    DriverChipDetection detection() {
+        return [this](int& chipCode) { return detect(chipCode); };
+    }
+    // The readers for the code detection found; forwards to them.
+    std::unique_ptr<SensorPath> readers();
+
+    DriverChannel* channel() { return channel_.get(); }
+
+  private:
+    class Forwarder;
+
+    DriverPathContext context_;
+    std::unique_ptr<DriverChannel> channel_;
+    std::unique_ptr<DriverSensorReaders> readers_;
+};
+
+}  // namespace qmv::monitor
