@@ -15,6 +15,7 @@
 #include "platform/app/Application.h"
 #include "platform/instance/NamedMutex.h"
 #include "platform/ipc/WindowMessages.h"
+#include "platform/power/SleepWatcher.h"
 #include "platform/ui/headless/HeadlessBackend.h"
 #ifdef QMV_HAVE_FLTK
 #include "platform/ui/fltk/FltkBackend.h"
@@ -127,6 +128,15 @@ int runProgram(const monitor::ProgramEnvironment& env) {
             };
         }
 #endif
+        // The system going to sleep and waking up, as power broadcasts.
+        platform::SleepWatcher sleep(app.events(), [&](bool suspending) {
+            const uintptr_t event =
+                suspending ? platform::wm::PbtApmSuspend : platform::wm::PbtApmResumeSuspend;
+            app.post([&mainForm, event] {
+                platform::WindowMessage m{platform::wm::PowerBroadcast, event, 0, 0};
+                mainForm.WndProc(m);
+            });
+        });
         monitor::SessionSignals signals(app.events(),
                                         [&] { app.post([&] { endSession(mainForm); }); });
         platform::Timer stopTimer(nullptr, "StopTimer", 0, false);
