@@ -1,6 +1,8 @@
 #include "machine/chipsets/Chipset.h"
 
+#include "machine/chipsets/BitBangPorts.h"
 #include "machine/chipsets/HostModels.h"
+#include "machine/chipsets/SteadyPorts.h"
 
 namespace qmv::machine {
 
@@ -41,6 +43,15 @@ constexpr PciFunctionAddress kBridgeAt{0, 0x1E, 0};
 constexpr PciFunctionAddress kIsaAt{0, 0x1F, 0};
 constexpr PciFunctionAddress kSmbusAt{0, 0x1F, 3};
 constexpr uint8_t kSisDataPortDevice = 0x68;  // low byte of 0x0968
+// The display adapter sits on the bus behind the PCI-to-PCI bridge.
+constexpr PciFunctionAddress kDisplayAt{1, 0, 0};
+constexpr ClassCode kVgaDisplay{0x03, 0x00};
+constexpr uint16_t kAtiVendor = 0x1002;
+constexpr uint16_t kDisplayWindow = 0xD000;
+constexpr uint16_t kDisplayDevice = 0x5E4B;
+
+const std::vector<std::string> kChipBuses = {"chipset", "parallel-port", "gpio-60",
+                                             "gpio-64", "gpio-68",       "gpio-6c"};
 
 void put32(PciConfigSpace& pci, PciFunctionAddress at, uint8_t offset, uint32_t value) {
     for (int i = 0; i < 4; ++i) {
@@ -82,26 +93,29 @@ class AuxWindow final : public PortDevice {
 
 }  // namespace
 
-const std::vector<std::string> Chipset::kSections = {"chipset", "driver-chip"};
+const std::vector<std::string> Chipset::kSections = {"chipset", "parallel-port", "display-adapter",
+                                                     "driver-chip"};
 
-Chipset::~Chipset() = default;
+Chipset::~Chipset() {
+    steady_ports::remove(this);
+}
 
 Chipset::Chipset(const MachineDescription& d, PortSpace& ports, PciConfigSpace& pci,
                  ModelSpecificRegisters& msrs, const SimulatedTime& time) {
     const auto all = d.all("chipset");
     if (all.size() > 1) all[1]->fail("given twice");
     const DescriptionSection* s = d.section("chipset");
-    const auto chips = d.all("driver-chip");
-    if (s == nullptr) {
-        if (!chips.empty()) chips[0]->fail("needs a [chipset] to sit on");
-        return;
+    buildBitBangBuses(d, ports, pci);
+    if (s != nullptr) {
+        present_ = true;
+        s->allowOnly({"family", "smbus-base", "isa-bridge", "smbus-device", "second-channel-base",
+                      "aux-base", "host-hangs"});
+        buildTopology(*s, pci, msrs);
+        buildHost(*s, ports);
     }
-    present_ = true;
-    s->allowOnly({"family", "smbus-base", "isa-bridge", "smbus-device", "second-channel-base",
-                  "aux-base", "host-hangs"});
-    buildTopology(*s, pci, msrs);
-    buildHost(*s, ports);
-    for (const auto* c : chips) buildChip(*c, time);
+    for (const auto* c : d.all("driver-chip")) buildChip(*c, time);
+    // Registered once nothing can fail any more, so the destructor removes it.
+    if (steadySpan_ != 0) steady_ports::add(ports, base_, steadySpan_, this);
 }
 
 void Chipset::buildTopology(const DescriptionSection& s, PciConfigSpace& pci,
@@ -188,9 +202,11 @@ void Chipset::buildHost(const DescriptionSection& s, PortSpace& ports) {
         case ChipsetFamily::Via:
         case ChipsetFamily::Ati:
             claim(base_, IchHostModel::kSpan, std::make_unique<IchHostModel>(base_, channel1_));
+            steadySpan_ = IchHostModel::kSpan;
             break;
         case ChipsetFamily::IntelSch:
             claim(base_, SchHostModel::kSpan, std::make_unique<SchHostModel>(base_, channel1_));
+            steadySpan_ = SchHostModel::kSpan;
             break;
         case ChipsetFamily::Nvidia:
             claim(base_, NvidiaHostModel::kSpan,
@@ -218,9 +234,51 @@ void Chipset::buildHost(const DescriptionSection& s, PortSpace& ports) {
     }
 }
 
+void Chipset::buildBitBangBuses(const MachineDescription& d, PortSpace& ports,
+                                PciConfigSpace& pci) {
+    if (d.all("parallel-port").size() > 1) d.all("parallel-port")[1]->fail("given twice");
+    if (d.all("display-adapter").size() > 1) d.all("display-adapter")[1]->fail("given twice");
+    if (const DescriptionSection* p = d.section("parallel-port")) {
+        p->allowOnly({"base"});
+        parallelBase_ = static_cast<uint16_t>(p->integer("base", 0x378, 0x278, 0x3BC));
+        // Only where the firmware looks for one.
+        if (parallelBase_ != 0x278 && parallelBase_ != 0x378 && parallelBase_ != 0x3BC) {
+            p->fail(*p->find("base"), "a parallel port sits at 0x278, 0x378 or 0x3BC");
+        }
+        bitBangPorts_.push_back(std::make_unique<ParallelPortModel>(parallelBase_, parallelBus_));
+        if (!ports.attach(parallelBase_, ParallelPortModel::kSpan, *bitBangPorts_.back())) {
+            p->fail("parallel port ports overlap another device");
+        }
+    }
+    if (const DescriptionSection* a = d.section("display-adapter")) {
+        a->allowOnly({"device", "window", "window-register"});
+        const auto device = static_cast<uint16_t>(a->integer("device", kDisplayDevice, 0, 0xFFFE));
+        const auto window =
+            static_cast<uint16_t>(a->integer("window", kDisplayWindow, 0x100, 0xFF00));
+        if ((window & 0xFF) != 0)
+            a->fail(*a->find("window"), "the window starts on a 256-port boundary");
+        // The window's I/O BAR at 0x14, or at 0x20 with 0x14 a memory BAR.
+        const bool at20 = a->choice("window-register", {"0x14", "0x20"}, 0) == 1;
+        addFunction(pci, kDisplayAt, kAtiVendor, device, kVgaDisplay);
+        put32(pci, kDisplayAt, at20 ? 0x20 : 0x14, static_cast<uint32_t>(window) | 1u);
+        if (at20) put32(pci, kDisplayAt, 0x14, 0xE8000000u);
+        displayPresent_ = true;
+        std::array<SmbusBus*, 4> buses{};
+        for (size_t i = 0; i < buses.size(); ++i) buses[i] = &gpioBuses_[i];
+        bitBangPorts_.push_back(std::make_unique<DisplayGpioModel>(window, buses));
+        if (!ports.attach(window, DisplayGpioModel::kSpan, *bitBangPorts_.back())) {
+            a->fail("display adapter window overlaps another device");
+        }
+    }
+}
+
 void Chipset::buildChip(const DescriptionSection& s, const SimulatedTime& time) {
     s.allowOnly({"identification", "address", "channel", "local", "cpu", "sys", "fan1", "fan2",
-                 "volt-3.3", "volt-12", "vcore"});
+                 "volt-3.3", "volt-12", "vcore", "bus"});
+    const int on = s.choice("bus", kChipBuses, 0);
+    if (on == 0 && !present_) s.fail("needs a [chipset] to sit on");
+    if (on == 1 && parallelBase_ == 0) s.fail("needs a [parallel-port] to sit on");
+    if (on >= 2 && !displayPresent_) s.fail("needs a [display-adapter] to sit on");
     const auto id = static_cast<uint16_t>(s.integer("identification", 0x0410, 0, 0xFFFF));
     const auto address = static_cast<uint8_t>(s.integer("address", 0x5C, 0, 0xFE));
     if ((address & 1) != 0) s.fail(*s.find("address"), "an SMBus address is even");
@@ -235,7 +293,10 @@ void Chipset::buildChip(const DescriptionSection& s, const SimulatedTime& time) 
     in.volt12 = timelineOf(s, "volt-12", in.volt12);
     in.vcore = timelineOf(s, "vcore", in.vcore);
     chips_.push_back(std::make_unique<DriverSensorChip>(time, id, std::move(in)));
-    SmbusBus& bus = channel == 2 ? channel2_ : channel1_;
+    SmbusBus& chipsetBus = channel == 2 ? channel2_ : channel1_;
+    SmbusBus& bus = on == 0   ? chipsetBus
+                    : on == 1 ? parallelBus_
+                              : gpioBuses_[static_cast<size_t>(on - 2)];
     if (!bus.attach(address, *chips_.back())) s.fail("two chips at one address");
 }
 

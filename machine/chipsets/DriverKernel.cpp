@@ -1,5 +1,7 @@
 #include "machine/chipsets/DriverKernel.h"
 
+#include "machine/chipsets/SteadyPorts.h"
+
 namespace qmv::machine {
 
 class DriverKernel::ZendrelService final : public KernelDriver {
@@ -22,9 +24,18 @@ class DriverKernel::ZendrelService final : public KernelDriver {
     int id_ = 0;
 };
 
+namespace {
+
+// Where the firmware looks for parallel ports, in its order.
+constexpr uint16_t kParallelPortBases[] = {0x3BC, 0x378, 0x278};
+constexpr uint8_t kProbePatterns[] = {0xAA, 0x55};
+
+}  // namespace
+
 DriverKernel::DriverKernel(PortSpace& ports, PciConfigSpace& pci, ModelSpecificRegisters& msrs,
                            std::optional<uint16_t> parallelPort, bool x64)
     : ports_(ports), pci_(pci), msrs_(msrs), parallelPort_(parallelPort), x64_(x64) {
+    if (!parallelPort_) parallelPort_ = findParallelPort();
     kernel_ = std::make_unique<kernel::Kernel>(clock_, *this);
     service_ = std::make_unique<ZendrelService>(*this);
 }
@@ -41,6 +52,31 @@ std::filesystem::path DriverKernel::systemDirectory() const {
 bool DriverKernel::functionPresent(uint8_t bus, uint8_t device, uint8_t function) {
     return pci_.read8({bus, device, function}, 0) != 0xFF ||
            pci_.read8({bus, device, function}, 1) != 0xFF;
+}
+
+// As the firmware does at start: a port whose data register keeps what is
+// written to it. A floating bus (data and status all ones) is skipped
+// without a write, so nothing else at these ports is disturbed.
+std::optional<uint16_t> DriverKernel::findParallelPort() {
+    for (const uint16_t base : kParallelPortBases) {
+        const auto status = static_cast<uint16_t>(base + 1);
+        const uint8_t before = ports_.read(base);
+        if (before == PortSpace::kFloatingBus && ports_.read(status) == PortSpace::kFloatingBus) {
+            continue;
+        }
+        bool keeps = true;
+        for (const uint8_t pattern : kProbePatterns) {
+            ports_.write(base, pattern);
+            keeps = keeps && ports_.read(base) == pattern;
+        }
+        ports_.write(base, before);
+        if (keeps) return base;
+    }
+    return std::nullopt;
+}
+
+bool DriverKernel::readIsSteady(uint16_t port) {
+    return steady_ports::contains(ports_, port);
 }
 
 }  // namespace qmv::machine

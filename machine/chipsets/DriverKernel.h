@@ -22,6 +22,8 @@ class DriverKernel final : public kernel::KernelHardware {
   public:
     static constexpr const char* kImageFile = "zendrel.sys";
 
+    // parallelPort: the first parallel port's base; when not given, the
+    // standard bases are probed as the firmware does.
     DriverKernel(PortSpace& ports, PciConfigSpace& pci, ModelSpecificRegisters& msrs,
                  std::optional<uint16_t> parallelPort, bool x64);
     ~DriverKernel() override;
@@ -48,6 +50,7 @@ class DriverKernel final : public kernel::KernelHardware {
     bool functionPresent(uint8_t bus, uint8_t device, uint8_t function) override;
     bool readMsr(uint32_t number, uint64_t& value) override { return msrs_.read(number, value); }
     std::optional<uint16_t> parallelPortBase() override { return parallelPort_; }
+    bool readIsSteady(uint16_t port) override;
 
   private:
     // Follows the attached clock, or keeps virtual time of its own.
@@ -69,6 +72,9 @@ class DriverKernel final : public kernel::KernelHardware {
         void advanceTo(int64_t ms) override { use().advanceTo(ms); }
     };
     class ZendrelService;
+
+    // The first parallel port as the firmware finds it, when none was given.
+    std::optional<uint16_t> findParallelPort();
 
     PortSpace& ports_;
     PciConfigSpace& pci_;

@@ -398,6 +398,7 @@ BOOLEAN Kernel::setTimer(KTIMER* timer, LARGE_INTEGER due, KDPC* dpc) {
     timer->Dpc = dpc;
     timer->Inserted = 1;
     timers_.insert(timer);
+    timerSetSinceWrite_ = true;
     return wasInserted;
 }
 
@@ -450,12 +451,14 @@ void Kernel::stall(ULONG microseconds) {
 uint8_t Kernel::in8(uint16_t port) {
     ++portAccesses_;
     const uint8_t value = hardware_.readPort8(port);
-    busTime(kPortAccessNs);
+    afterRead(port, 1, value);
     return value;
 }
 
 void Kernel::out8(uint16_t port, uint8_t value) {
     ++portAccesses_;
+    lastRead_.reset();
+    timerSetSinceWrite_ = false;
     hardware_.writePort8(port, value);
     busTime(kPortAccessNs);
 }
@@ -463,13 +466,40 @@ void Kernel::out8(uint16_t port, uint8_t value) {
 uint32_t Kernel::in32(uint16_t port) {
     ++portAccesses_;
     const uint32_t value = hardware_.readPort32(port);
-    busTime(kPortAccessNs);
+    afterRead(port, 4, value);
     return value;
 }
 
 void Kernel::out32(uint16_t port, uint32_t value) {
     ++portAccesses_;
+    lastRead_.reset();
+    timerSetSinceWrite_ = false;
     hardware_.writePort32(port, value);
+    busTime(kPortAccessNs);
+}
+
+bool Kernel::steady(uint16_t port, int width) {
+    for (int i = 0; i < width; ++i) {
+        if (!hardware_.readIsSteady(static_cast<uint16_t>(port + i))) return false;
+    }
+    return true;
+}
+
+// A poll loop re-reading a register that only a write can change spins
+// until a timer's routine ends it: nothing else can. Rather than spend a
+// port access per virtual microsecond, the clock moves straight to the
+// earliest due time, where the routine runs as it would have. The jump needs
+// a timer set since the last write, as a timed wait starts: a loop bounded
+// by a read count, started after a write, keeps its exact cost.
+void Kernel::afterRead(uint16_t port, int width, uint32_t value) {
+    const bool repeat = lastRead_ && lastRead_->port == port && lastRead_->width == width &&
+                        lastRead_->value == value;
+    lastRead_ = LastRead{port, width, value};
+    if (repeat && timerSetSinceWrite_ && !timers_.empty() && steady(port, width)) {
+        int64_t due = (*timers_.begin())->DueMs;
+        for (const KTIMER* t : timers_) due = std::min(due, t->DueMs);
+        if (due > clock_.monotonicMs()) clock_.advanceTo(due);
+    }
     busTime(kPortAccessNs);
 }
 
@@ -492,6 +522,9 @@ ULONG Kernel::setBusData(ULONG bus, ULONG slot, const void* buffer, ULONG offset
     const auto d = static_cast<uint8_t>(slot & 0x1F);
     const auto f = static_cast<uint8_t>((slot >> 5) & 0x7);
     if (bus > 0xFF || !hardware_.functionPresent(b, d, f)) return 0;
+    // A configuration write can change what the ports show.
+    lastRead_.reset();
+    timerSetSinceWrite_ = false;
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     ULONG done = 0;
     for (; done < length && offset + done < 256; ++done) {

@@ -45,6 +45,10 @@ class KernelHardware {
     virtual bool readMsr(uint32_t number, uint64_t& value) = 0;
     // The first parallel port's I/O base, none when the board has none.
     virtual std::optional<uint16_t> parallelPortBase() = 0;
+    // True when reading the port has no side effect and its value changes
+    // only through a port write (never with time): a loop re-reading it can
+    // only be ended by a timer.
+    virtual bool readIsSteady(uint16_t) { return false; }
 };
 
 class Kernel final : public platform::DeviceProvider {
@@ -117,6 +121,10 @@ class Kernel final : public platform::DeviceProvider {
     class Handle;
 
     void busTime(int64_t ns);
+    // After a port read: the clock jumps to the next timer when the read
+    // repeats one that can only change through a write (see in8).
+    void afterRead(uint16_t port, int width, uint32_t value);
+    bool steady(uint16_t port, int width);
     Device* deviceByName(const std::string& name);
     Device* deviceOf(DEVICE_OBJECT* object);
     NTSTATUS dispatch(Device& device, Packet& packet);
@@ -133,6 +141,15 @@ class Kernel final : public platform::DeviceProvider {
     std::vector<std::shared_ptr<Device>> devices_;
     std::map<std::string, std::string> links_;  // lower-case link → device name
     std::set<KTIMER*> timers_;
+    // The last port access when it was a read, and whether a timer was set
+    // since the last port write.
+    struct LastRead {
+        uint16_t port;
+        int width;
+        uint32_t value;
+    };
+    std::optional<LastRead> lastRead_;
+    bool timerSetSinceWrite_ = false;
     std::vector<std::unique_ptr<Packet>> builtRequests_;
     std::vector<std::unique_ptr<FILE_OBJECT>> files_;
     // The parallel-port driver, part of the system.

@@ -2,7 +2,9 @@
 // against its register-level model, and the family-specific cases: host
 // enable values, the SCH word order, NVIDIA run-out reads, the SiS data port
 // and the AMD host's one-byte reads.
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -316,6 +318,40 @@ TEST_F(DriverFixture, BaseDiscoveryFailsWithoutTheSmbusFunction) {
     EXPECT_EQ(handle->lastError(), kWin32GenFailure);
     auto r = request(zd::OP_READ_BYTE, 0x5C, 0x5B);
     EXPECT_FALSE(transact(r));
+}
+
+// The shipped machines of the other host families: every chip answers its
+// identification through the driver on the bus it sits on.
+TEST_F(DriverFixture, ShippedFamilyMachinesAnswerThroughTheDriver) {
+    struct Case {
+        const char* folder;
+        uint32_t bus;
+        uint8_t idHigh;
+    };
+    const Case cases[] = {
+        {"driver-nvidia", zd::BUS_NVIDIA_SMBUS_2, 0x04},
+        {"driver-via", zd::BUS_VIA_SMBUS, 0x04},
+        {"driver-ati", zd::BUS_ATI_SMBUS, 0x04},
+        {"driver-ati", zd::BUS_ATI_DDC_60, 0x07},
+        {"driver-sis", zd::BUS_SIS_SMBUS, 0x04},
+        {"driver-ali", zd::BUS_ALI_SMBUS, 0x04},
+        {"driver-amd", zd::BUS_AMD_SMBUS, 0x04},
+        {"driver-amd", zd::BUS_PARALLEL_PORT, 0x09},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " bus type " + std::to_string(c.bus));
+        std::ifstream file(std::string(QMV_SOURCE_DIR) + "/machines/" + c.folder + "/machine.conf");
+        ASSERT_TRUE(file.good());
+        std::stringstream text;
+        text << file.rdbuf();
+        boot(text.str());
+        ASSERT_TRUE(selectBus(c.bus));
+        auto r = request(zd::OP_READ_BYTE, 0x5C, 0x5A);
+        ASSERT_TRUE(transact(r));
+        EXPECT_EQ(+r.Result, c.idHigh);
+        handle.reset();
+        kernel().unloadDriver(driverId);
+    }
 }
 
 }  // namespace

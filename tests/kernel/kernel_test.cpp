@@ -82,6 +82,63 @@ TEST(Kernel, TimerFiresWhenBusTimePassesItsDueTime) {
     EXPECT_EQ(echo->fired, 1);
 }
 
+// One register at 0x400 that changes only when written; 0x80 reads as bus noise.
+class RegisterHardware final : public KernelHardware {
+  public:
+    uint8_t readPort8(uint16_t port) override { return port == 0x400 ? reg : 0xFF; }
+    void writePort8(uint16_t port, uint8_t value) override {
+        if (port == 0x400) reg = value;
+    }
+    uint8_t readConfig8(uint8_t, uint8_t, uint8_t, uint8_t) override { return 0xFF; }
+    void writeConfig8(uint8_t, uint8_t, uint8_t, uint8_t, uint8_t) override {}
+    bool functionPresent(uint8_t, uint8_t, uint8_t) override { return false; }
+    bool readMsr(uint32_t, uint64_t&) override { return false; }
+    std::optional<uint16_t> parallelPortBase() override { return std::nullopt; }
+    bool readIsSteady(uint16_t port) override { return port == 0x400; }
+    uint8_t reg = 0;
+};
+
+TEST(Kernel, PollOfASteadyRegisterJumpsToItsTimerAndKeepsOtherLoopsExact) {
+    platform::VirtualClock clock;
+    RegisterHardware hw;
+    Kernel kernel(clock, hw);
+    int id = 0;
+    ASSERT_EQ(kernel.loadDriver(&EchoEntry, "Echo", id), STATUS_SUCCESS);
+    LARGE_INTEGER due;
+    due.QuadPart = -2000 * 10000;
+
+    // A timed wait: arm, then poll until the routine runs. It ends at the
+    // due time exactly, after a handful of reads instead of two million.
+    kernel.out8(0x400, 0x01);
+    const int64_t start = clock.monotonicMs();
+    kernel.setTimer(&echo->timer, due, &echo->dpc);
+    int reads = 0;
+    while (echo->fired == 0 && reads < 3000000) {
+        kernel.in8(0x400);
+        ++reads;
+    }
+    EXPECT_EQ(echo->fired, 1);
+    EXPECT_EQ(clock.monotonicMs(), start + 2000);
+    EXPECT_LT(reads, 10);
+
+    // A counted loop started after a write keeps its bus time, timer or not.
+    kernel.setTimer(&echo->timer, due, &echo->dpc);
+    kernel.out8(0x400, 0x02);
+    const int64_t before = clock.monotonicMs();
+    for (int i = 0; i < 5000; ++i) kernel.in8(0x400);
+    EXPECT_EQ(clock.monotonicMs(), before + 5);
+    EXPECT_EQ(echo->fired, 1);
+
+    // A register that may change by itself is polled the long way.
+    kernel.cancelTimer(&echo->timer);
+    kernel.setTimer(&echo->timer, due, &echo->dpc);
+    const int64_t noisy = clock.monotonicMs();
+    for (int i = 0; i < 5000; ++i) kernel.in8(0x80);
+    EXPECT_EQ(clock.monotonicMs(), noisy + 5);
+    EXPECT_EQ(echo->fired, 1);
+    kernel.cancelTimer(&echo->timer);
+}
+
 TEST(Kernel, DeviceControlCopiesBuffersAndTreatsTimeoutAsSuccess) {
     platform::VirtualClock clock;
     NullHardware hw;
