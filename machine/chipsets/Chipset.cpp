@@ -2,7 +2,6 @@
 
 #include "machine/chipsets/BitBangPorts.h"
 #include "machine/chipsets/HostModels.h"
-#include "machine/chipsets/SteadyPorts.h"
 
 namespace qmv::machine {
 
@@ -96,9 +95,7 @@ class AuxWindow final : public PortDevice {
 const std::vector<std::string> Chipset::kSections = {"chipset", "parallel-port", "display-adapter",
                                                      "driver-chip"};
 
-Chipset::~Chipset() {
-    steady_ports::remove(this);
-}
+Chipset::~Chipset() = default;
 
 Chipset::Chipset(const MachineDescription& d, PortSpace& ports, PciConfigSpace& pci,
                  ModelSpecificRegisters& msrs, const SimulatedTime& time) {
@@ -114,8 +111,7 @@ Chipset::Chipset(const MachineDescription& d, PortSpace& ports, PciConfigSpace& 
         buildHost(*s, ports);
     }
     for (const auto* c : d.all("driver-chip")) buildChip(*c, time);
-    // Registered once nothing can fail any more, so the destructor removes it.
-    if (steadySpan_ != 0) steady_ports::add(ports, base_, steadySpan_, this);
+    if (steadySpan_ != 0) ports.markSteady(base_, steadySpan_);
 }
 
 void Chipset::buildTopology(const DescriptionSection& s, PciConfigSpace& pci,

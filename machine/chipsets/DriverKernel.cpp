@@ -1,7 +1,5 @@
 #include "machine/chipsets/DriverKernel.h"
 
-#include "machine/chipsets/SteadyPorts.h"
-
 namespace qmv::machine {
 
 class DriverKernel::ZendrelService final : public KernelDriver {
@@ -76,7 +74,7 @@ std::optional<uint16_t> DriverKernel::findParallelPort() {
 }
 
 bool DriverKernel::readIsSteady(uint16_t port) {
-    return steady_ports::contains(ports_, port);
+    return ports_.isSteady(port);
 }
 
 }  // namespace qmv::machine

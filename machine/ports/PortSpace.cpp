@@ -32,4 +32,15 @@ void PortSpace::write(uint16_t port, uint8_t value) {
     if (PortDevice* device = owner(port)) device->writePort(port, value);
 }
 
+void PortSpace::markSteady(uint16_t first, uint32_t count) {
+    steady_.push_back({first, count});
+}
+
+bool PortSpace::isSteady(uint16_t port) const {
+    for (const SteadyRange& r : steady_) {
+        if (port >= r.first && static_cast<uint32_t>(port - r.first) < r.count) return true;
+    }
+    return false;
+}
+
 }  // namespace qmv::machine

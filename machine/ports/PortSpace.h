@@ -20,6 +20,12 @@ class PortSpace {
     uint8_t read(uint16_t port);
     void write(uint16_t port, uint8_t value);
 
+    // Marks ports whose reads have no side effect and whose values change
+    // only through port writes, so a poll loop on them that only a timer can
+    // end may skip ahead to the timer.
+    void markSteady(uint16_t first, uint32_t count);
+    bool isSteady(uint16_t port) const;
+
   private:
     struct Range {
         uint16_t first;
@@ -29,6 +35,11 @@ class PortSpace {
     PortDevice* owner(uint16_t port) const;
 
     std::vector<Range> ranges_;
+    struct SteadyRange {
+        uint16_t first;
+        uint32_t count;
+    };
+    std::vector<SteadyRange> steady_;
 };
 
 }  // namespace qmv::machine
