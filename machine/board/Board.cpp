@@ -1,6 +1,7 @@
 #include "machine/board/Board.h"
 
 #include "machine/chips/SensorEncoding.h"
+#include "machine/timeline/DescribedTimeline.h"
 
 namespace qmv::machine {
 
@@ -16,15 +17,6 @@ constexpr int64_t kMaxMemoryMiB = 4096;
 
 // The image files of the port-I/O library's kernel driver.
 const char* const kPortIoDriverImages[] = {"inpout32.sys", "inpoutx64.sys"};
-
-Timeline timeline(const DescriptionSection& s, const std::string& key, const Timeline& fallback) {
-    const DescriptionEntry* e = s.find(key);
-    if (e == nullptr) return fallback;
-    std::string error;
-    auto t = Timeline::parse(e->value, error);
-    if (!t) s.fail(*e, error);
-    return *t;
-}
 
 RegisterFaults registerFaults(const DescriptionSection& s) {
     RegisterFaults faults;
@@ -89,13 +81,13 @@ void Board::buildSmbus(const DescriptionSection& s, const DescriptionSection* ch
     c.allowOnly({"address", "cpu-temperature", "sys-temperature", "fan1", "fan2", "volt-3.3",
                  "vcore", "volt-12", "cpu-diode", "broken-registers"});
     BankedSensorInputs in;
-    in.cpuTemperature = timeline(c, "cpu-temperature", in.cpuTemperature);
-    in.sysTemperature = timeline(c, "sys-temperature", in.sysTemperature);
-    in.fan1Rpm = timeline(c, "fan1", in.fan1Rpm);
-    in.fan2Rpm = timeline(c, "fan2", in.fan2Rpm);
-    in.volt3_3 = timeline(c, "volt-3.3", in.volt3_3);
-    in.vcore = timeline(c, "vcore", in.vcore);
-    in.volt12 = timeline(c, "volt-12", in.volt12);
+    in.cpuTemperature = describedTimeline(c, "cpu-temperature", in.cpuTemperature);
+    in.sysTemperature = describedTimeline(c, "sys-temperature", in.sysTemperature);
+    in.fan1Rpm = describedTimeline(c, "fan1", in.fan1Rpm);
+    in.fan2Rpm = describedTimeline(c, "fan2", in.fan2Rpm);
+    in.volt3_3 = describedTimeline(c, "volt-3.3", in.volt3_3);
+    in.vcore = describedTimeline(c, "vcore", in.vcore);
+    in.volt12 = describedTimeline(c, "volt-12", in.volt12);
     in.cpuDiode = c.boolean("cpu-diode", true);
     const auto address = static_cast<uint8_t>(c.integer("address", kDefaultSensorAddress, 0, 0xFE));
     if ((address & 1) != 0) c.fail(*c.find("address"), "an SMBus address is even");
@@ -107,11 +99,11 @@ void Board::buildIsaMonitor(const DescriptionSection& s) {
     s.allowOnly({"index-port", "sys-temperature", "vcore", "volt-12", "volt-5", "volt-3.3",
                  "bank-select", "identification", "broken-registers"});
     IsaMonitorInputs in;
-    in.sysTemperature = timeline(s, "sys-temperature", in.sysTemperature);
-    in.vcore = timeline(s, "vcore", in.vcore);
-    in.volt12 = timeline(s, "volt-12", in.volt12);
-    in.volt5 = timeline(s, "volt-5", in.volt5);
-    in.volt3_3 = timeline(s, "volt-3.3", in.volt3_3);
+    in.sysTemperature = describedTimeline(s, "sys-temperature", in.sysTemperature);
+    in.vcore = describedTimeline(s, "vcore", in.vcore);
+    in.volt12 = describedTimeline(s, "volt-12", in.volt12);
+    in.volt5 = describedTimeline(s, "volt-5", in.volt5);
+    in.volt3_3 = describedTimeline(s, "volt-3.3", in.volt3_3);
     in.bankSelect = static_cast<uint8_t>(s.integer("bank-select", in.bankSelect, 0, 0xFF));
     in.identification =
         static_cast<uint8_t>(s.integer("identification", in.identification, 0, 0xFF));
@@ -125,7 +117,7 @@ void Board::buildCpuTemperatureWord(const DescriptionSection& s) {
     s.allowOnly({"address", "celsius", "upper-bits"});
     const auto address =
         static_cast<uint32_t>(s.integer("address", kCpuTemperatureWordAddress, 0, 0xFFFFFFFC));
-    const Timeline celsius = timeline(s, "celsius", Timeline::constant(45));
+    const Timeline celsius = describedTimeline(s, "celsius", Timeline::constant(45));
     const auto upper = static_cast<uint32_t>(s.integer("upper-bits", 0, 0, 0xFFFFFF));
     const bool mapped = memory_->mapWord(address, [this, celsius, upper] {
         return (upper << 8) | encoding::celsius(celsius.at(time_.nowMs()));

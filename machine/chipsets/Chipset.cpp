@@ -2,6 +2,7 @@
 
 #include "machine/chipsets/BitBangPorts.h"
 #include "machine/chipsets/HostModels.h"
+#include "machine/timeline/DescribedTimeline.h"
 
 namespace qmv::machine {
 
@@ -64,15 +65,6 @@ void addFunction(PciConfigSpace& pci, PciFunctionAddress at, uint16_t vendor, ui
     put32(pci, at, 0, static_cast<uint32_t>(vendor) | static_cast<uint32_t>(device) << 16);
     pci.write8(at, 0x0A, c.sub);
     pci.write8(at, 0x0B, c.base);
-}
-
-Timeline timelineOf(const DescriptionSection& s, const std::string& key, const Timeline& fallback) {
-    const DescriptionEntry* e = s.find(key);
-    if (e == nullptr) return fallback;
-    std::string error;
-    auto t = Timeline::parse(e->value, error);
-    if (!t) s.fail(*e, error);
-    return *t;
 }
 
 // The NVIDIA auxiliary window: 32-bit registers kept as bytes.
@@ -280,14 +272,14 @@ void Chipset::buildChip(const DescriptionSection& s, const SimulatedTime& time) 
     if ((address & 1) != 0) s.fail(*s.find("address"), "an SMBus address is even");
     const auto channel = s.integer("channel", 1, 1, 2);
     DriverChipInputs in;
-    in.local = timelineOf(s, "local", in.local);
-    in.cpu = timelineOf(s, "cpu", in.cpu);
-    in.sys = timelineOf(s, "sys", in.sys);
-    in.fan1Rpm = timelineOf(s, "fan1", in.fan1Rpm);
-    in.fan2Rpm = timelineOf(s, "fan2", in.fan2Rpm);
-    in.volt3_3 = timelineOf(s, "volt-3.3", in.volt3_3);
-    in.volt12 = timelineOf(s, "volt-12", in.volt12);
-    in.vcore = timelineOf(s, "vcore", in.vcore);
+    in.local = describedTimeline(s, "local", in.local);
+    in.cpu = describedTimeline(s, "cpu", in.cpu);
+    in.sys = describedTimeline(s, "sys", in.sys);
+    in.fan1Rpm = describedTimeline(s, "fan1", in.fan1Rpm);
+    in.fan2Rpm = describedTimeline(s, "fan2", in.fan2Rpm);
+    in.volt3_3 = describedTimeline(s, "volt-3.3", in.volt3_3);
+    in.volt12 = describedTimeline(s, "volt-12", in.volt12);
+    in.vcore = describedTimeline(s, "vcore", in.vcore);
     chips_.push_back(std::make_unique<DriverSensorChip>(time, id, std::move(in)));
     SmbusBus& chipsetBus = channel == 2 ? channel2_ : channel1_;
     SmbusBus& bus = on == 0   ? chipsetBus
