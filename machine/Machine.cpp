@@ -1,6 +1,5 @@
 #include "machine/Machine.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace qmv::machine {
@@ -18,8 +17,8 @@ Machine::Machine(MachineDescription description)
     // Chipset SMBus hosts and the kernel for the bus driver.
     sections.insert(sections.end(), Chipset::kSections.begin(), Chipset::kSections.end());
     description_.allowOnly(sections);
-    storage_ = std::make_unique<Storage>(description_,
-                                         Storage::defaultImageFolder(description_.file));
+    storage_ =
+        std::make_unique<Storage>(description_, Storage::defaultImageFolder(description_.file));
     board_ = std::make_unique<Board>(description_);
     // Chipset SMBus hosts and the kernel for the bus driver.
     chipset_ = std::make_unique<Chipset>(description_, board_->ports(), board_->pci(),
@@ -52,10 +51,8 @@ std::unique_ptr<Machine> Machine::loadDefault() {
         MachineDescription::parse(kDefaultMachineText, "machines/default/machine.conf"));
 }
 
-std::unique_ptr<Machine> Machine::fromEnvironment() {
-    const char* path = std::getenv("QMV_MACHINE");
-    if (path != nullptr && *path != '\0') return load(path);
-    return loadDefault();
+std::unique_ptr<Machine> Machine::forRun(const std::string& path) {
+    return path.empty() ? loadDefault() : load(path);
 }
 
 }  // namespace qmv::machine

@@ -27,8 +27,8 @@ class Machine {
     static std::unique_ptr<Machine> load(const std::string& path);
     // The shipped default machine, built into the program.
     static std::unique_ptr<Machine> loadDefault();
-    // QMV_MACHINE when set, the default machine otherwise.
-    static std::unique_ptr<Machine> fromEnvironment();
+    // The run's machine: the path when given, the default machine when empty.
+    static std::unique_ptr<Machine> forRun(const std::string& path);
 
     const MachineDescription& description() const { return description_; }
     platform::OsInfo& os() { return os_; }

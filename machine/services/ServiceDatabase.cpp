@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/system/RunEnvironment.h"
+
 namespace qmv::machine {
 
 namespace svc = platform::service;
@@ -127,7 +129,7 @@ ServiceDatabase::ServiceDatabase(std::filesystem::path stateFolder,
 }
 
 std::filesystem::path ServiceDatabase::defaultStateFolder() {
-    if (const char* s = std::getenv("QMV_MACHINE_STATE"); s != nullptr && *s != '\0') return s;
+    if (std::string s = platform::runvar::machineStateFolder(); !s.empty()) return s;
     if (const char* s = std::getenv("XDG_STATE_HOME"); s != nullptr && *s == '/') {
         return std::filesystem::path(s) / "qmv-orvesta" / "machine";
     }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/system/RunEnvironment.h"
+
 namespace qmv::machine {
 
 namespace {
@@ -48,8 +50,7 @@ std::vector<int> integerList(const DescriptionSection& s, const std::string& key
 }  // namespace
 
 std::string Storage::defaultImageFolder(const std::string& descriptionFile) {
-    if (const char* disks = std::getenv("QMV_DISKS"); disks != nullptr && *disks != '\0')
-        return disks;
+    if (std::string disks = platform::runvar::diskFolder(); !disks.empty()) return disks;
     const std::filesystem::path file(descriptionFile);
     std::string machine = file.parent_path().filename().string();
     if (machine.empty()) machine = file.stem().string();

@@ -8,7 +8,6 @@
 #include "monitor/forms/KRSetFormDesign.h"
 #include "monitor/hardware/PortIoSensorPath.h"
 #include "monitor/program/DriverPathWiring.h"
-#include "monitor/program/ProgramEnvironment.h"
 #include "monitor/program/SessionSignals.h"
 #include "monitor/shell/MainForm.h"
 #include "platform/SystemServices.h"
@@ -16,6 +15,7 @@
 #include "platform/instance/NamedMutex.h"
 #include "platform/ipc/WindowMessages.h"
 #include "platform/power/SleepWatcher.h"
+#include "platform/system/RunEnvironment.h"
 #include "platform/ui/headless/HeadlessBackend.h"
 #ifdef QMV_HAVE_FLTK
 #include "platform/ui/fltk/FltkBackend.h"
@@ -29,7 +29,7 @@ constexpr const char kProgramTitle[] = "QMV ORVESTA";
 constexpr const char kMutexName[] = "Global\\GQMV";
 constexpr const char kAlreadyRunning[] = "QMV ORVESTA already in this or other user process!!";
 
-std::unique_ptr<platform::UiBackend> chooseBackend(const monitor::ProgramEnvironment& env) {
+std::unique_ptr<platform::UiBackend> chooseBackend(const platform::RunEnvironment& env) {
 #ifdef QMV_HAVE_FLTK
     if (!env.headless) {
         try {
@@ -52,17 +52,10 @@ void endSession(monitor::TMainForm& form) {
     form.WndProc(ended);
 }
 
-int runProgram(const monitor::ProgramEnvironment& env) {
-    std::unique_ptr<machine::Machine> pc = env.machinePath.empty()
-                                               ? machine::Machine::loadDefault()
-                                               : machine::Machine::load(env.machinePath);
+int runProgram(const platform::RunEnvironment& env) {
+    std::unique_ptr<machine::Machine> pc = machine::Machine::forRun(env.machinePath);
 
-    std::unique_ptr<platform::Clock> clock;
-    if (env.virtualClock) {
-        clock = std::make_unique<platform::VirtualClock>(platform::RealClock().wallMs());
-    } else {
-        clock = std::make_unique<platform::RealClock>();
-    }
+    std::unique_ptr<platform::Clock> clock = env.makeClock();
     auto backend = chooseBackend(env);
     platform::Application app(*clock, backend->events());
     app.setBackend(backend.get());
@@ -161,9 +154,9 @@ int runProgram(const monitor::ProgramEnvironment& env) {
 }  // namespace
 
 int main() {
-    qmv::monitor::ProgramEnvironment env;
+    qmv::platform::RunEnvironment env;
     try {
-        env = qmv::monitor::ProgramEnvironment::read();
+        env = qmv::platform::RunEnvironment::read();
         return runProgram(env);
     } catch (const qmv::machine::DescriptionError& error) {
         std::cerr << "QMV ORVESTA: " << error.what() << std::endl;

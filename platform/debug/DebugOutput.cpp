@@ -1,8 +1,9 @@
 #include "platform/debug/DebugOutput.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+
+#include "platform/system/RunEnvironment.h"
 
 namespace qmv::platform {
 
@@ -20,7 +21,7 @@ void outputDebugString(std::string_view text) {
         sink()(text);
         return;
     }
-    static const bool enabled = std::getenv("QMV_DEBUG") != nullptr;
+    static const bool enabled = runvar::debugOutput();
     if (enabled) std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
 }
 

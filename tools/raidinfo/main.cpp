@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include "machine/Machine.h"
 #include "platform/app/Application.h"
 #include "platform/devices/Device.h"
+#include "platform/system/RunEnvironment.h"
 #include "platform/ui/headless/HeadlessBackend.h"
 #include "tools/raidinfo/RaidInfoForm.h"
 #ifdef QMV_HAVE_FLTK
@@ -25,34 +25,19 @@ namespace {
 
 using namespace qmv;
 
-std::string variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-std::unique_ptr<platform::UiBackend> chooseBackend() {
-    const std::string ui = variable("QMV_UI");
-    if (!ui.empty() && ui != "headless" && ui != "fltk")
-        throw std::runtime_error("QMV_UI must be 'fltk' or 'headless', not '" + ui + "'");
+std::unique_ptr<platform::UiBackend> chooseBackend(const platform::RunEnvironment& env) {
 #ifdef QMV_HAVE_FLTK
-    if (ui == "fltk" || (ui.empty() && !variable("DISPLAY").empty())) {
+    if (!env.headless) {
         try {
             return std::make_unique<platform::FltkBackend>();
         } catch (const std::runtime_error& error) {
             std::cerr << "RaidInfo: " << error.what() << "; running without windows" << std::endl;
         }
     }
+#else
+    (void)env;
 #endif
     return std::make_unique<platform::HeadlessBackend>(std::cout);
-}
-
-std::unique_ptr<platform::Clock> chooseClock() {
-    const std::string clock = variable("QMV_CLOCK");
-    if (clock == "virtual")
-        return std::make_unique<platform::VirtualClock>(platform::RealClock().wallMs());
-    if (!clock.empty() && clock != "real")
-        throw std::runtime_error("QMV_CLOCK must be 'real' or 'virtual', not '" + clock + "'");
-    return std::make_unique<platform::RealClock>();
 }
 
 // The console is there when standard output is an open descriptor.
@@ -61,15 +46,16 @@ bool hasStandardOutput() {
 }
 
 int run(const std::vector<std::string>& parameters) {
-    auto pc = machine::Machine::fromEnvironment();
-    auto clock = chooseClock();
+    const auto env = platform::RunEnvironment::read();
+    auto pc = machine::Machine::forRun(env.machinePath);
+    auto clock = env.makeClock();
     pc->storage().setClock(clock.get());
     platform::DeviceRegistry devices;
     devices.add(pc->storage());
     jmb39x::JmbControllers controllers(devices, *clock);
     raidinfo::RaidInfoQueries queries(controllers, std::cout);
 
-    auto backend = chooseBackend();
+    auto backend = chooseBackend(env);
     platform::Application app(*clock, backend->events());
     app.setBackend(backend.get());
     app.title = "RaidInfo";

@@ -1,0 +1,80 @@
+#include "platform/system/RunEnvironment.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/clock/Clock.h"
+
+namespace qmv::platform {
+
+namespace {
+
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+[[noreturn]] void badValue(const char* name, const std::string& expected,
+                           const std::string& value) {
+    throw std::runtime_error(std::string(name) + " must be " + expected + ", not '" + value + "'");
+}
+
+bool readHeadless() {
+    const std::string ui = variable("QMV_UI");
+    if (ui == "headless") return true;
+    if (ui == "fltk") return false;
+    if (!ui.empty()) badValue("QMV_UI", "'fltk' or 'headless'", ui);
+    return variable("DISPLAY").empty();
+}
+
+bool readVirtualClock() {
+    const std::string clock = variable("QMV_CLOCK");
+    if (!clock.empty() && clock != "real" && clock != "virtual")
+        badValue("QMV_CLOCK", "'real' or 'virtual'", clock);
+    return clock == "virtual";
+}
+
+std::optional<int64_t> readStopAfter() {
+    const std::string stop = variable("QMV_STOP_AFTER");
+    if (stop.empty()) return std::nullopt;
+    int64_t ms = 0;
+    const auto [end, ec] = std::from_chars(stop.data(), stop.data() + stop.size(), ms);
+    if (ec != std::errc() || end != stop.data() + stop.size() || ms < 0)
+        badValue("QMV_STOP_AFTER", "milliseconds", stop);
+    return ms;
+}
+
+}  // namespace
+
+RunEnvironment RunEnvironment::read() {
+    RunEnvironment env;
+    env.machinePath = variable("QMV_MACHINE");
+    env.headless = readHeadless();
+    env.virtualClock = readVirtualClock();
+    env.stopAfterMs = readStopAfter();
+    return env;
+}
+
+std::unique_ptr<Clock> RunEnvironment::makeClock() const {
+    if (virtualClock) return std::make_unique<VirtualClock>(RealClock().wallMs());
+    return std::make_unique<RealClock>();
+}
+
+namespace runvar {
+
+std::string machineStateFolder() {
+    return variable("QMV_MACHINE_STATE");
+}
+
+std::string diskFolder() {
+    return variable("QMV_DISKS");
+}
+
+bool debugOutput() {
+    return std::getenv("QMV_DEBUG") != nullptr;
+}
+
+}  // namespace runvar
+
+}  // namespace qmv::platform

@@ -1,0 +1,36 @@
+// The settings of a run. The programs take no options: every QMV_* variable
+// is read here and nowhere else, so each program parses them the same way and
+// names a bad value with the same message.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qmv::platform {
+
+class Clock;
+
+struct RunEnvironment {
+    std::string machinePath;             // QMV_MACHINE; empty: the built-in default machine
+    bool headless = false;               // QMV_UI=headless, or QMV_UI unset and no display
+    bool virtualClock = false;           // QMV_CLOCK=virtual
+    std::optional<int64_t> stopAfterMs;  // QMV_STOP_AFTER
+
+    // Reads the variables a program chooses its clock, windows and machine
+    // from; throws std::runtime_error naming the variable and its bad value.
+    static RunEnvironment read();
+    // The run's clock: virtual from the wall time now, or real.
+    std::unique_ptr<Clock> makeClock() const;
+};
+
+// Variables the layers below the programs consult on their own; empty or
+// false when unset.
+namespace runvar {
+std::string machineStateFolder();  // QMV_MACHINE_STATE
+std::string diskFolder();          // QMV_DISKS
+bool debugOutput();                // QMV_DEBUG
+}  // namespace runvar
+
+}  // namespace qmv::platform
