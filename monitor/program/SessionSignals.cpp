@@ -6,13 +6,25 @@
 
 namespace qmv::monitor {
 
-SessionSignals::SessionSignals(platform::EventSource& events, std::function<void()> onSessionEnd)
-    : events_(events) {
+namespace {
+sigset_t sessionSignals() {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
+    return set;
+}
+}  // namespace
+
+void SessionSignals::holdBack() {
+    const sigset_t set = sessionSignals();
     sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+SessionSignals::SessionSignals(platform::EventSource& events, std::function<void()> onSessionEnd)
+    : events_(events) {
+    holdBack();
+    const sigset_t set = sessionSignals();
     fd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
     if (fd_ < 0) return;
     events_.watchFd(fd_, [this, onSessionEnd = std::move(onSessionEnd)] {

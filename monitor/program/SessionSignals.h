@@ -10,6 +10,11 @@ namespace qmv::monitor {
 
 class SessionSignals {
   public:
+    // Holds the session signals back from the first moment of the program, so
+    // one that arrives during start-up waits for the loop instead of killing
+    // the process before it can close cleanly.
+    static void holdBack();
+
     SessionSignals(platform::EventSource& events, std::function<void()> onSessionEnd);
     ~SessionSignals();
     SessionSignals(const SessionSignals&) = delete;

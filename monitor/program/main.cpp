@@ -53,6 +53,7 @@ void endSession(monitor::TMainForm& form) {
 }
 
 int runProgram(const platform::RunEnvironment& env) {
+    monitor::SessionSignals::holdBack();
     std::unique_ptr<machine::Machine> pc = machine::Machine::forRun(env.machinePath);
 
     std::unique_ptr<platform::Clock> clock = env.makeClock();
