@@ -1,0 +1,149 @@
+#include "platform/files/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace qmv::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Owns a file descriptor for the span of one operation.
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now and reports whether the close succeeded.
+    bool close() {
+        const int fd = std::exchange(fd_, -1);
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+int errorOr(int fallback) {
+    return errno != 0 ? errno : fallback;
+}
+
+}  // namespace
+
+std::optional<std::string> readWholeFile(const fs::path& path, int& error) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return std::nullopt;
+    }
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    return data;
+}
+
+int writeFileAtomically(const fs::path& path, std::string_view data, FileMode mode) {
+    // Replace the file a symbolic link names rather than the link itself.
+    fs::path target = path;
+    std::error_code ec;
+    if (fs::is_symlink(path, ec)) {
+        fs::path resolved = fs::canonical(path, ec);
+        if (!ec) target = std::move(resolved);
+    }
+
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists) {
+        // Not a file, or a file we may not write, even though the folder
+        // would allow the rename.
+        if (!S_ISREG(st.st_mode)) return EISDIR;
+        if (::access(target.c_str(), W_OK) != 0) return errorOr(EACCES);
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    // Built piece by piece: the one-expression form trips a false -Wrestrict in GCC 12.
+    std::string tempName = folder.string();
+    tempName += "/.";
+    tempName += target.filename().string();
+    tempName += ".tmp.XXXXXX";
+    const int rawFd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    if (rawFd < 0) return errno;
+    Fd fd(rawFd);
+
+    errno = 0;
+    bool ok = true;
+    if (mode.force) {
+        ok = ::fchmod(fd.get(), *mode.force) == 0;
+    } else if (exists) {
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
+            if (::fchown(fd.get(), st.st_uid, st.st_gid) != 0) {
+                // Not permitted: the new file stays ours, as any rewrite would.
+            }
+        }
+        ok = ::fchmod(fd.get(), st.st_mode & 07777) == 0;
+    } else {
+        ok = ::fchmod(fd.get(), 0600) == 0;  // whatever the umask
+    }
+    ok = ok && writeAll(fd.get(), data) && ::fsync(fd.get()) == 0;
+    ok = fd.close() && ok;
+    ok = ok && ::rename(tempName.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        const int failure = errorOr(EIO);
+        ::unlink(tempName.c_str());
+        return failure;
+    }
+
+    // Make the rename itself durable. The new content is already in place, so
+    // a folder that cannot be flushed (some file systems refuse) is no error.
+    Fd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.get() >= 0) {
+        if (::fsync(folderFd.get()) != 0) {
+            // Best effort, see above.
+        }
+    }
+    return 0;
+}
+
+}  // namespace qmv::platform

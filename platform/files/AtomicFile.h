@@ -1,0 +1,33 @@
+// Whole-file reads and atomic replacement of a file: a reader (or a crash)
+// sees the old content or the new, never a half-written file.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qmv::platform {
+
+// The bytes of the regular file at path; nothing with error set to the reason
+// (an errno value) when it cannot be read or is not a regular file.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, int& error);
+
+// How the replaced file's mode is chosen.
+struct FileMode {
+    // Every file gets this mode; when unset a new file gets 0600 and an
+    // existing one keeps its mode (and, where permitted, its owner).
+    std::optional<mode_t> force;
+};
+
+// Writes data to path atomically: a temporary file in the same folder is
+// written and flushed to disk, then renamed over the target, then the folder
+// is flushed. A symbolic link is followed and the file it names is replaced.
+// Missing folders are not created. Returns 0, or the errno value of the
+// failure; on failure the target and the folder are as they were.
+int writeFileAtomically(const std::filesystem::path& path, std::string_view data,
+                        FileMode mode = {});
+
+}  // namespace qmv::platform
