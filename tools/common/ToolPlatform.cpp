@@ -1,6 +1,5 @@
 #include "tools/common/ToolPlatform.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <string_view>
@@ -12,30 +11,10 @@
 
 namespace qmv::tools {
 
-namespace {
-
-std::string variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-}  // namespace
-
-std::unique_ptr<platform::Clock> chooseClock() {
-    const std::string clock = variable("QMV_CLOCK");
-    if (clock == "virtual")
-        return std::make_unique<platform::VirtualClock>(platform::RealClock().wallMs());
-    if (!clock.empty() && clock != "real")
-        throw std::runtime_error("QMV_CLOCK must be 'real' or 'virtual', not '" + clock + "'");
-    return std::make_unique<platform::RealClock>();
-}
-
-std::unique_ptr<platform::UiBackend> chooseBackend(const std::string& programName) {
-    const std::string ui = variable("QMV_UI");
-    if (!ui.empty() && ui != "headless" && ui != "fltk")
-        throw std::runtime_error("QMV_UI must be 'fltk' or 'headless', not '" + ui + "'");
+std::unique_ptr<platform::UiBackend> chooseBackend(const platform::RunEnvironment& env,
+                                                   const std::string& programName) {
 #ifdef QMV_HAVE_FLTK
-    if (ui == "fltk" || (ui.empty() && !variable("DISPLAY").empty())) {
+    if (!env.headless) {
         try {
             return std::make_unique<platform::FltkBackend>();
         } catch (const std::runtime_error& error) {
@@ -44,6 +23,7 @@ std::unique_ptr<platform::UiBackend> chooseBackend(const std::string& programNam
         }
     }
 #else
+    (void)env;
     (void)programName;
 #endif
     return std::make_unique<platform::HeadlessBackend>(std::cout);

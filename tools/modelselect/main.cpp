@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/app/Application.h"
+#include "platform/clock/Clock.h"
+#include "platform/system/RunEnvironment.h"
 #include "tools/common/ToolPlatform.h"
 #include "tools/modelselect/ModelSelectForm.h"
 
@@ -18,8 +20,9 @@ using namespace qmv;
 constexpr const char kProgramName[] = "ModelSelect";
 
 int run(const std::vector<std::string>& parameters) {
-    auto clock = tools::chooseClock();
-    auto backend = tools::chooseBackend(kProgramName);
+    const auto env = platform::RunEnvironment::read();
+    auto clock = env.makeClock();
+    auto backend = tools::chooseBackend(env, kProgramName);
     platform::Application app(*clock, backend->events());
     app.setBackend(backend.get());
     app.title = kProgramName;
