@@ -1,6 +1,6 @@
-// Inside the FLTK backend: the widget classes that show the controls, the
-// form's peer, and small conversions. Only the backend's files (and its
-// white-box test) include this.
+// Inside the FLTK backend: conversions, the binding every control's widget
+// carries, and the form's peer. Only the backend's files (and its white-box
+// test) include this; the widget classes are in FltkWidgets.h.
 #pragma once
 
 #include <cstdint>
@@ -59,11 +59,11 @@ class LoopPump {
 
 }  // namespace fltkui
 
-// ---- widgets -------------------------------------------------------------
+// ---- bindings --------------------------------------------------------------
 
 // Ties a widget to its control and the form's peer; the widget's user_data
 // points here. The peer clears both when it lets go of the widget.
-struct FltkBinding {
+struct FltkLink {
     FltkPeer* peer = nullptr;
     Control* control = nullptr;
     // The control, when it still lives in the form and has type T.
@@ -71,135 +71,52 @@ struct FltkBinding {
     T* live() const;
 };
 
-class FltkFormWindow final : public Fl_Double_Window, public FltkBinding {
+// Where a control's background comes from while its colour is the model's
+// default (BtnFace), as the original class library does it.
+enum class Backdrop { Own, Parent, Window };
+
+// The widget of one kind of control: everything that differs between the
+// kinds lives in its binding, so the peer stays the same for every kind.
+// Each apply* reads the bound control and shows it in the widget.
+class FltkBinding : public FltkLink {
   public:
-    FltkFormWindow(int x, int y, int w, int h);
-    int handle(int event) override;
+    virtual ~FltkBinding() = default;
+    virtual Fl_Widget& widget() = 0;
+
+    // False when the control now needs a widget of another kind (an edit
+    // that became a password edit); the peer then makes a new one.
+    virtual bool shows(const Control&) const { return true; }
+    // The group that takes the widgets of the control's children; null when
+    // they go to the next container up.
+    virtual Fl_Group* childContainer() { return nullptr; }
+    // True when this binding puts the child's widget in place itself.
+    virtual bool placesChild(const Control&) const { return false; }
+    // The control's bounds in its parent's client area.
+    virtual Rect layoutBounds() const { return control->bounds(); }
+    virtual Backdrop backdrop() const { return Backdrop::Own; }
+
+    virtual void applyCaption();
+    virtual const Font& shownFont() const { return control->font(); }
+    virtual void applyFont(Fl_Font face, int size, Fl_Color color);
+    virtual void applyColor(Fl_Color background);
+    virtual void applyVisible();
+    // Widget bounds in window coordinates, from the model's rectangle.
+    virtual Rect fitBounds(Rect r) { return r; }
+    virtual void afterBounds() {}
+    virtual void applyState() {}
+    // Once the whole form has been built or rebuilt.
+    virtual void afterReconcile() {}
+    // FLTK's callback from the widget (or one of its parts).
+    virtual void callback(Fl_Widget*) {}
 };
 
-// The window's main menu: items are read from the model when drawn or used.
-class FltkMenuBar final : public Fl_Menu_Bar, public FltkBinding {
-  public:
-    FltkMenuBar(int x, int y, int w, int h);
-    void refresh();
-    int handle(int event) override;
-
-  protected:
-    void draw() override;
-
-  private:
-    std::string signature_;
-};
-
-class FltkGroupBox final : public Fl_Group, public FltkBinding {
-  public:
-    FltkGroupBox();
-
-  protected:
-    void draw() override;
-};
-
-class FltkPanel final : public Fl_Group, public FltkBinding {
-  public:
-    FltkPanel();
-};
-
-class FltkTabs final : public Fl_Tabs, public FltkBinding {
-  public:
-    FltkTabs();
-    int handle(int event) override;
-};
-
-class FltkTabSheet final : public Fl_Group, public FltkBinding {
-  public:
-    FltkTabSheet();
-};
-
-class FltkLabel final : public Fl_Box, public FltkBinding {
-  public:
-    FltkLabel();
-    int handle(int event) override;
-
-  protected:
-    void draw() override;
-
-  private:
-    bool swallowRelease_ = false;
-};
-
-class FltkCheckBox final : public Fl_Check_Button, public FltkBinding {
-  public:
-    FltkCheckBox();
-};
-
-class FltkButton final : public Fl_Button, public FltkBinding {
-  public:
-    FltkButton();
-};
-
-// An edit: typed characters go to the model's keyPress (whose filters may
-// drop them) and the widget then shows the model's text.
-template <class Base>
-class FltkEdit final : public Base, public FltkBinding {
-  public:
-    FltkEdit();
-    int handle(int event) override;
-};
-
-class FltkComboBox final : public Fl_Input_Choice, public FltkBinding {
-  public:
-    FltkComboBox();
-    int handle(int event) override;
-    std::vector<std::string> items;  // what the menu shows
-};
-
-class FltkGrid final : public Fl_Table, public FltkBinding {
-  public:
-    FltkGrid();
-    Fl_Font face = FL_HELVETICA;
-    int size = 11;
-    Fl_Color textColor = FL_BLACK;
-    Fl_Color cellColor = FL_WHITE;
-    int fixedCols = 1;
-    int fixedRows = 1;
-
-  protected:
-    void draw_cell(TableContext context, int row, int col, int x, int y, int w, int h) override;
-};
-
-class FltkTrackBar final : public Fl_Slider, public FltkBinding {
-  public:
-    FltkTrackBar();
-    int tickFrequency = 1;
-
-  protected:
-    void draw() override;
-};
-
-class FltkImage final : public Fl_Box, public FltkBinding {
-  public:
-    FltkImage();
-    ~FltkImage() override;
-    void setPicture(const Picture& picture);
-    bool centered = false;
-
-  protected:
-    void draw() override;
-
-  private:
-    std::vector<unsigned char> pixels_;
-    std::unique_ptr<Fl_RGB_Image> picture_;
-};
-
-class FltkShape final : public Fl_Box, public FltkBinding {
-  public:
-    FltkShape();
-
-  protected:
-    void draw() override;
-};
+// A new widget for the control (it is not a form), with its binding.
+FltkBinding* makeBinding(Control& control);
 
 // ---- the form's peer -------------------------------------------------------
+
+class FltkFormWindow;
+class FltkMenuBar;
 
 class FltkPeer final : public FormPeer {
   public:
@@ -217,78 +134,59 @@ class FltkPeer final : public FormPeer {
     FltkBackend* backend() const { return backend_; }
     void detachBackend();
     Fl_Widget* widgetOf(const Control& control) const;
+    FltkBinding* bindingOf(const Control* control);
+    // True for a widget the peer made for a control.
+    bool isOurs(const Fl_Widget* widget) const { return ours_.count(widget) != 0; }
     // True while the control belongs to the form's tree of controls (it has
     // not been destroyed or taken out).
     bool isLive(const Control* control) const;
     // True while a modal window opened later than this form blocks it.
     bool inputBlocked() const;
 
-    // User input from the widgets.
-    void widgetCallback(FltkBinding& binding, Fl_Widget* widget);
-    void typed(FltkBinding& binding, char key);
-    void editedInWidget(FltkBinding& binding, const std::string& value);
-    void labelClicked(FltkBinding& binding, bool doubleClick);
+    // What a binding asks of the peer when one change touches more.
+    void applyFont(FltkBinding& binding);
+    void applyBounds(FltkBinding& binding);
+
+    // User input from the widgets: runs the action on the live control,
+    // then shows what the model holds.
+    void userInput(Control* control, const std::function<void(Control&)>& action);
+    void typed(FltkLink& link, char key);
+    void editedInWidget(FltkLink& link, const std::string& value);
+    void labelClicked(FltkLink& link, bool doubleClick);
     void closeRequested();
     void menuItemChosen(MenuItem* item);
     // Re-reads the structure of the form at the next loop turn.
     void scheduleReconcile();
 
   private:
-    enum class Kind {
-        None,
-        Panel,
-        GroupBox,
-        PageControl,
-        TabSheet,
-        Label,
-        CheckBox,
-        Button,
-        Edit,
-        SecretEdit,
-        DigitEdit,
-        ComboBox,
-        Grid,
-        TrackBar,
-        Image,
-        Shape
-    };
     struct Entry {
         Control* control = nullptr;
         Control* parent = nullptr;
-        Kind kind = Kind::None;
-        Fl_Widget* widget = nullptr;
         FltkBinding* binding = nullptr;
+        Fl_Widget* widget = nullptr;
     };
     struct Point {
         int x = 0;
         int y = 0;
     };
 
-    static Kind kindOf(const Control& control);
     static void onReconcile(void* self);
 
-    void userInput(Control* control, const std::function<void(Control&)>& action);
     void collect(const Control& parent, std::vector<Control*>& out) const;
     bool structureChanged() const;
     void reconcile();
     Entry* entry(const Control* control);
-    void create(Control& control, Kind kind);
+    void create(Control& control);
     void discard(Entry& entry);
     void place(Entry& entry);
     Fl_Group* containerFor(const Control& control);
     void updateMenuBar();
 
     void applyAll(Entry& entry);
-    void applyCaption(Entry& entry);
-    void applyFont(Entry& entry);
     void applyColor(Entry& entry);
     void applyColorTree(const Control& control);
-    void applyVisible(Entry& entry);
     void applyEnabled(Entry& entry);
-    void applyBounds(Entry& entry);
     void applyBoundsTree(const Control& control);
-    void applyState(Entry& entry);
-    void applyPages(Entry& pageControl);
     void applyFormGeometry();
     void applyFormAll();
     void applyWindowState(bool fresh);
@@ -296,7 +194,6 @@ class FltkPeer final : public FormPeer {
 
     Rect absoluteRect(const Control& control) const;
     Point clientOrigin(const Control& control) const;
-    Rect sheetRect(const TabSheet& sheet, const Control& pageControl) const;
     Color background(const Control& control) const;
 
     FltkBackend* backend_;
@@ -314,7 +211,7 @@ class FltkPeer final : public FormPeer {
 };
 
 template <class T>
-T* FltkBinding::live() const {
+T* FltkLink::live() const {
     if (peer == nullptr || !peer->isLive(control)) return nullptr;
     return dynamic_cast<T*>(control);
 }

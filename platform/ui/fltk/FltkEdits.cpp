@@ -1,0 +1,168 @@
+// Text entry: edits and combo boxes.
+#include "platform/ui/fltk/FltkWidgets.h"
+
+namespace qmv::platform {
+
+using namespace fltkui;
+
+template <class Base>
+FltkEdit<Base>::FltkEdit() : Base(0, 0, 0, 0) {
+    this->box(FL_DOWN_BOX);
+    this->when(FL_WHEN_NEVER);
+    prepare(*this, *this);
+}
+
+template <class Base>
+int FltkEdit<Base>::handle(int event) {
+    if (blocked(*this, event)) return event == FL_KEYUP || event == FL_SHORTCUT ? 0 : 1;
+    if (event == FL_KEYBOARD && peer != nullptr) {
+        const int key = Fl::event_key();
+        const char* text = Fl::event_text();
+        const int length = Fl::event_length();
+        const bool modified = (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) != 0;
+        if (key == FL_BackSpace && !modified) {
+            peer->typed(*this, '\b');
+            return 1;
+        }
+        const bool printable = length > 0 && text != nullptr && !modified &&
+                               static_cast<unsigned char>(text[0]) >= 32 && text[0] != 127;
+        if (printable) {
+            // Each byte of what was typed is one key for the model.
+            const std::string typedText(text, static_cast<size_t>(length));
+            for (char c : typedText) {
+                if (peer == nullptr) break;
+                peer->typed(*this, c);
+            }
+            return 1;
+        }
+    }
+    if (event != FL_KEYBOARD && event != FL_PASTE && event != FL_SHORTCUT)
+        return Base::handle(event);
+    // Editing the model has no key for (paste, cut, delete): the widget does
+    // it and the model takes the result.
+    const std::string before = this->value();
+    const int result = Base::handle(event);
+    if (peer != nullptr && before != this->value()) {
+        std::string text = this->value();
+        if (static_cast<const Edit&>(*control).digitsOnly) {
+            std::erase_if(text, [](char ch) { return ch < '0' || ch > '9'; });
+        }
+        peer->editedInWidget(*this, text);
+    }
+    return result;
+}
+
+template <class Base>
+bool FltkEdit<Base>::shows(const Control& control) const {
+    const auto& edit = static_cast<const Edit&>(control);
+    const int kind = edit.passwordChar != 0 ? FL_SECRET_INPUT
+                     : edit.digitsOnly      ? FL_INT_INPUT
+                                            : FL_NORMAL_INPUT;
+    return this->input_type() == kind;
+}
+
+template <class Base>
+void FltkEdit<Base>::applyCaption() {
+    const std::string& text = control->text();
+    if (text != this->value()) {
+        this->value(text.c_str());
+        this->position(this->size());
+    }
+}
+
+template <class Base>
+void FltkEdit<Base>::applyFont(Fl_Font face, int size, Fl_Color color) {
+    FltkBinding::applyFont(face, size, color);
+    this->textfont(face);
+    this->textsize(size);
+    this->textcolor(color);
+}
+
+template class FltkEdit<Fl_Input>;
+template class FltkEdit<Fl_Secret_Input>;
+template class FltkEdit<Fl_Int_Input>;
+
+FltkComboBox::FltkComboBox() : Fl_Input_Choice(0, 0, 0, 0) {
+    end();
+    resizable(nullptr);
+    user_data(static_cast<FltkBinding*>(this));
+    labeltype(plainLabel());
+    menubutton()->callback(
+        [](Fl_Widget*, void* data) {
+            auto* combo = static_cast<FltkComboBox*>(data);
+            if (combo->peer != nullptr) combo->callback(combo->menubutton());
+        },
+        this);
+    input()->when(FL_WHEN_CHANGED);
+    input()->callback(
+        [](Fl_Widget*, void* data) {
+            auto* combo = static_cast<FltkComboBox*>(data);
+            if (combo->peer != nullptr) combo->callback(combo->input());
+        },
+        this);
+}
+
+int FltkComboBox::handle(int event) {
+    if (blocked(*this, event)) return event == FL_KEYUP || event == FL_SHORTCUT ? 0 : 1;
+    if (event == FL_PUSH && peer != nullptr && peer->backend() != nullptr) {
+        // The drop-down runs FLTK's own loop: keep the timers going.
+        LoopPump pump(peer->backend()->fltkEvents());
+        return Fl_Input_Choice::handle(event);
+    }
+    return Fl_Input_Choice::handle(event);
+}
+
+void FltkComboBox::applyFont(Fl_Font face, int size, Fl_Color color) {
+    FltkBinding::applyFont(face, size, color);
+    textfont(face);
+    textsize(size);
+    textcolor(color);
+    menubutton()->textfont(face);
+    menubutton()->textsize(size);
+}
+
+void FltkComboBox::applyColor(Fl_Color background) {
+    color(background);
+    input()->color(background);
+}
+
+void FltkComboBox::applyState() {
+    const auto& model = static_cast<const ComboBox&>(*control);
+    if (items != model.items()) {
+        items = model.items();
+        menubutton()->clear();
+        for (const std::string& item : items) {
+            menubutton()->add(menuLabel(item).c_str(), 0, nullptr, nullptr, 0);
+        }
+    }
+    if (model.itemIndex() >= 0 && model.itemIndex() < static_cast<int>(items.size())) {
+        menubutton()->value(model.itemIndex());
+    } else {
+        menubutton()->value(static_cast<const Fl_Menu_Item*>(nullptr));
+    }
+    applyText();
+}
+
+void FltkComboBox::applyText() {
+    const std::string& text = control->text();
+    if (text != value()) {
+        value(text.c_str());
+        input()->position(input()->size());
+    }
+}
+
+void FltkComboBox::callback(Fl_Widget* which) {
+    if (which == menubutton()) {
+        const int index = menubutton()->value();
+        peer->userInput(control, [index](Control& c) {
+            if (auto* box = dynamic_cast<ComboBox*>(&c)) box->setItemIndex(index);
+        });
+    } else {
+        const std::string text = input()->value();
+        peer->userInput(control, [text](Control& c) {
+            if (auto* box = dynamic_cast<ComboBox*>(&c)) box->setTypedText(text);
+        });
+    }
+}
+
+}  // namespace qmv::platform
