@@ -100,10 +100,10 @@ class Kernel final : public platform::DeviceProvider {
     KIRQL irql() const { return irql_; }
     void delay(int64_t interval100ns);
     void stall(ULONG microseconds);
-    uint8_t in8(uint16_t port);
-    void out8(uint16_t port, uint8_t value);
-    uint32_t in32(uint16_t port);
-    void out32(uint16_t port, uint32_t value);
+    uint8_t in8(uint16_t port) { return static_cast<uint8_t>(readPort(port, 1)); }
+    void out8(uint16_t port, uint8_t value) { writePort(port, 1, value); }
+    uint32_t in32(uint16_t port) { return readPort(port, 4); }
+    void out32(uint16_t port, uint32_t value) { writePort(port, 4, value); }
     ULONG getBusData(ULONG bus, ULONG slot, void* buffer, ULONG offset, ULONG length);
     ULONG setBusData(ULONG bus, ULONG slot, const void* buffer, ULONG offset, ULONG length);
     uint64_t readMsr(ULONG number);
@@ -121,13 +121,18 @@ class Kernel final : public platform::DeviceProvider {
     class Handle;
 
     void busTime(int64_t ns);
+    // One port access of 1 or 4 bytes.
+    uint32_t readPort(uint16_t port, int width);
+    void writePort(uint16_t port, int width, uint32_t value);
     // After a port read: the clock jumps to the next timer when the read
-    // repeats one that can only change through a write (see in8).
+    // repeats one that can only change through a write.
     void afterRead(uint16_t port, int width, uint32_t value);
+    void afterWrite();
     bool steady(uint16_t port, int width);
     Device* deviceByName(const std::string& name);
     Device* deviceOf(DEVICE_OBJECT* object);
     NTSTATUS dispatch(Device& device, Packet& packet);
+    // The system's parallel-port driver (ParallelPortDriver.cpp).
     void addParallelPort();
 
     platform::Clock& clock_;

@@ -168,7 +168,7 @@ inline constexpr int NotificationEvent = 0;
 // context first.
 struct KernelImports {
     void* context;
-    NTSTATUS (*createDevice)
+    NTSTATUS(*createDevice)
     (void* k, DRIVER_OBJECT* driver, ULONG extensionSize, UNICODE_STRING* name, ULONG type,
      ULONG characteristics, BOOLEAN exclusive, DEVICE_OBJECT** device);
     void (*deleteDevice)(void* k, DEVICE_OBJECT* device);
@@ -185,11 +185,11 @@ struct KernelImports {
     ULONG (*readPortUlong)(void* k, USHORT port);
     void (*writePortUlong)(void* k, USHORT port, ULONG value);
     ULONG (*getBusData)(void* k, ULONG bus, ULONG slot, void* buffer, ULONG offset, ULONG length);
-    ULONG (*setBusData)
+    ULONG(*setBusData)
     (void* k, ULONG bus, ULONG slot, const void* buffer, ULONG offset, ULONG length);
     void (*cpuid)(void* k, int info[4], int leaf);
     uint64_t (*readMsr)(void* k, ULONG number);
-    NTSTATUS (*getDeviceObjectPointer)
+    NTSTATUS(*getDeviceObjectPointer)
     (void* k, UNICODE_STRING* name, ACCESS_MASK access, FILE_OBJECT** file, DEVICE_OBJECT** device);
     IRP* (*buildDeviceIoControlRequest)(void* k, ULONG code, DEVICE_OBJECT* device, void* in,
                                         ULONG inLength, void* out, ULONG outLength,
