@@ -37,6 +37,7 @@ constexpr ULONG kCommand = 5;
 constexpr ULONG kData0 = 6;  // also the block count
 constexpr ULONG kData1 = 7;
 constexpr ULONG kBlockBuffer = 0x20;
+constexpr ULONG kBlockBufferSize = 32;  // the ports after it belong to other devices
 constexpr UCHAR kClockValue = 0x54;
 constexpr UCHAR kHold = 0x08;
 constexpr UCHAR kClearStatus = 0x0F;
@@ -112,6 +113,13 @@ bool IchRun(Host h, Wait w, bool word) {
     return w.until([&] { return (h.in(ich::kStatus)&ich::kInterrupt) != 0; });
 }
 
+// A block on this host goes through its buffer, so it moves at most the
+// buffer's size.
+BlockSpan SchSpan(BlockSpan span) {
+    if (span.count > sch::kBlockBufferSize) span.count = sch::kBlockBufferSize;
+    return span;
+}
+
 NTSTATUS SchBlockRead(Host h) {
     SMBUS_REQUEST& r = h.r();
     const Wait w = Wait::timed(h.s);
@@ -121,7 +129,7 @@ NTSTATUS SchBlockRead(Host h) {
     h.out(sch::kReserved, 0);
     h.out(sch::kControl, sch::kBlockProtocol);
     h.out(sch::kAddress, r.Address);
-    const BlockSpan span = BlockReadSpan(r);
+    const BlockSpan span = SchSpan(BlockReadSpan(r));
     h.out(sch::kCommand, static_cast<UCHAR>(span.start));
     h.out(sch::kData0, static_cast<UCHAR>(span.count + 1));
     h.out(sch::kAddress, static_cast<UCHAR>(r.Address | 1));
@@ -145,7 +153,7 @@ NTSTATUS SchBlockWrite(Host h) {
     h.out(sch::kClock, sch::kClockValue);
     h.out(sch::kReserved, 0);
     h.out(sch::kControl, sch::kBlockProtocol);
-    const BlockSpan span = BlockWriteSpan(r);
+    const BlockSpan span = SchSpan(BlockWriteSpan(r));
     h.out(sch::kCommand, static_cast<UCHAR>(span.start));
     h.out(sch::kData0, static_cast<UCHAR>(span.count));
     h.out(sch::kAddress, r.Address);

@@ -265,6 +265,40 @@ TEST_F(DriverFixture, SchWordReadPutsDataZeroLowAndDataOneHigh) {
     EXPECT_EQ(+r.Result, 0x1004);
 }
 
+// Counts accesses to the ports right after the SCH host's window.
+struct PortSpy final : machine::PortDevice {
+    int accesses = 0;
+    uint8_t readPort(uint16_t) override {
+        ++accesses;
+        return 0xFF;
+    }
+    void writePort(uint16_t, uint8_t) override { ++accesses; }
+};
+
+TEST_F(DriverFixture, SchBlocksStayInsideTheThirtyTwoByteBuffer) {
+    boot(machineText("family = intel-sch", kChip0410));
+    ASSERT_TRUE(selectBus(zd::BUS_INTEL_SMBUS));
+    PortSpy neighbour;
+    ASSERT_TRUE(machine->board().ports().attach(0x0540, 0x40, neighbour));
+
+    auto w = request(zd::OP_BLOCK_WRITE, 0x5C, 0x80);
+    w.Offset = 0x80;
+    w.WriteCount = 40;
+    for (int i = 0; i < 40; ++i) w.Buffer[0x80 + i] = static_cast<uint8_t>(i + 1);
+    ASSERT_TRUE(transact(w));
+    auto r = request(zd::OP_BLOCK_READ, 0x5C, 0);
+    r.Offset = 0x80;
+    r.ReadCount = 41;
+    ASSERT_TRUE(transact(r));
+    EXPECT_EQ(neighbour.accesses, 0) << "a block reached the ports after the buffer";
+
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(r.Buffer[0x80 + i], i + 1) << i;
+    EXPECT_EQ(r.Buffer[0x80 + 32], 0);
+    auto b = request(zd::OP_READ_BYTE, 0x5C, 0x80 + 32);
+    ASSERT_TRUE(transact(b));
+    EXPECT_EQ(+b.Result, 0) << "the write went on past the buffer";
+}
+
 TEST_F(DriverFixture, NvidiaReadWhoseCompletionRunsOutReturnsTheDataRegisters) {
     boot(machineText("family = nvidia\nhost-hangs = yes", kChip0410));
     ASSERT_TRUE(selectBus(zd::BUS_NVIDIA_SMBUS_1));
