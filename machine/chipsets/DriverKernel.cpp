@@ -1,16 +1,73 @@
 #include "machine/chipsets/DriverKernel.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "platform/services/ServiceControl.h"
+
 namespace qmv::machine {
+
+namespace {
+
+// A service binary path names its image relative to the Windows folder
+// ("system32\DRIVERS\Zendrel.sys", or behind "\SystemRoot\"), in any case,
+// as the system's own file names are. Empty when no such file exists.
+std::filesystem::path resolveImage(const std::filesystem::path& windows, std::string binaryPath) {
+    for (const char* root : {"\\SystemRoot\\", "%SystemRoot%\\"}) {
+        const std::string prefix = root;
+        if (binaryPath.size() > prefix.size() &&
+            std::equal(prefix.begin(), prefix.end(), binaryPath.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            })) {
+            binaryPath.erase(0, prefix.size());
+        }
+    }
+    if (binaryPath.empty() || binaryPath[0] == '\\' || binaryPath.find(':') != std::string::npos) {
+        return {};
+    }
+    auto lower = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    std::filesystem::path found = windows;
+    std::size_t from = 0;
+    while (from <= binaryPath.size()) {
+        const std::size_t end = std::min(binaryPath.find('\\', from), binaryPath.size());
+        const std::string part = lower(binaryPath.substr(from, end - from));
+        from = end + 1;
+        if (part.empty() || part == "." || part == "..") return {};
+        std::error_code ec;
+        std::filesystem::path next;
+        for (const auto& entry : std::filesystem::directory_iterator(found, ec)) {
+            if (lower(entry.path().filename().string()) == part) {
+                next = entry.path();
+                break;
+            }
+        }
+        if (next.empty()) return {};
+        found = next;
+    }
+    std::error_code ec;
+    return std::filesystem::is_regular_file(found, ec) ? found : std::filesystem::path{};
+}
+
+}  // namespace
 
 class DriverKernel::ZendrelService final : public KernelDriver {
   public:
     explicit ZendrelService(DriverKernel& owner) : owner_(owner) {}
-    void load() override {
-        if (id_ != 0 && owner_.kernel().loaded(id_)) return;
+    uint32_t load(const std::string& binaryPath) override {
+        if (id_ != 0 && owner_.kernel().loaded(id_)) return 0;
         id_ = 0;
+        const auto image = resolveImage(owner_.windows_, binaryPath);
+        if (image.empty()) return platform::service::ErrorFileNotFound;
         int id = 0;
-        const auto image = owner_.systemDirectory() / "DRIVERS" / "Zendrel.sys";
-        if (kernel::NT_SUCCESS(owner_.kernel().loadImage(image, id))) id_ = id;
+        if (!kernel::NT_SUCCESS(owner_.kernel().loadImage(image, id))) {
+            return platform::service::ErrorBadExeFormat;
+        }
+        id_ = id;
+        return 0;
     }
     void unload() override {
         if (id_ != 0) owner_.kernel().unloadDriver(id_);

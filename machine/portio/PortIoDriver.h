@@ -3,6 +3,9 @@
 // that, ports read 0xFF, writes vanish and memory reads fail.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "machine/memory/PhysicalMemory.h"
 #include "machine/ports/PortSpace.h"
 #include "machine/services/KernelDriver.h"
@@ -14,7 +17,11 @@ class PortIoDriver final : public KernelDriver {
   public:
     PortIoDriver(PortSpace& ports, PhysicalMemory& memory);
 
-    void load() override { loaded_ = true; }
+    // The library carries its driver and puts it in place itself.
+    uint32_t load(const std::string&) override {
+        loaded_ = true;
+        return 0;
+    }
     void unload() override { loaded_ = false; }
     bool loaded() const { return loaded_; }
 

@@ -44,7 +44,9 @@ class SimulatedService final : public platform::Service {
         if (record->state == svc::Running) return db_.fail(svc::ErrorServiceAlreadyRunning);
         KernelDriver* driver = db_.driverFor(*record);
         if (driver == nullptr) return db_.fail(svc::ErrorFileNotFound);
-        driver->load();
+        if (const uint32_t error = driver->load(record->config.binaryPath); error != 0) {
+            return db_.fail(error);
+        }
         record->state = svc::Running;
         db_.save(*record);
         return true;
@@ -121,9 +123,13 @@ ServiceDatabase::ServiceDatabase(std::filesystem::path stateFolder,
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
         if (entry.path().extension() != ".service") continue;
-        const auto record = find(entry.path().stem().string());
-        if (record && record->state == svc::Running) {
-            if (KernelDriver* driver = driverFor(*record)) driver->load();
+        auto record = find(entry.path().stem().string());
+        if (!record || record->state != svc::Running) continue;
+        KernelDriver* driver = driverFor(*record);
+        if (driver == nullptr || driver->load(record->config.binaryPath) != 0) {
+            // A driver that cannot load does not come up with the system.
+            record->state = svc::Stopped;
+            save(*record);
         }
     }
 }

@@ -24,6 +24,7 @@ inline constexpr uint32_t Running = 4;
 inline constexpr uint32_t ErrorFileNotFound = 2;
 inline constexpr uint32_t ErrorAccessDenied = 5;
 inline constexpr uint32_t ErrorInvalidName = 123;
+inline constexpr uint32_t ErrorBadExeFormat = 193;
 inline constexpr uint32_t ErrorServiceAlreadyRunning = 1056;
 inline constexpr uint32_t ErrorServiceDoesNotExist = 1060;
 inline constexpr uint32_t ErrorServiceNotActive = 1062;
