@@ -1,5 +1,8 @@
 #include "machine/chipsets/Chipset.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "machine/chipsets/BitBangPorts.h"
 #include "machine/chipsets/HostModels.h"
 #include "machine/timeline/DescribedTimeline.h"
@@ -260,6 +263,41 @@ void Chipset::buildBitBangBuses(const MachineDescription& d, PortSpace& ports,
     }
 }
 
+namespace {
+
+// The readings each chip has registers for; a value given for any other
+// would never reach the monitor.
+const std::vector<std::string> kReadingKeys = {"local", "cpu",      "sys",     "fan1",
+                                               "fan2",  "volt-3.3", "volt-12", "vcore"};
+
+std::vector<std::string> deliveredReadings(uint16_t identification) {
+    switch (identification) {
+        case driver_chip::kId0410:
+            return kReadingKeys;
+        case driver_chip::kId0707:
+            return {"cpu", "sys"};
+        case driver_chip::kId0902:
+            return {"cpu", "sys", "fan1"};
+        default:
+            return {};
+    }
+}
+
+void refuseUndeliveredReadings(const DescriptionSection& s, uint16_t identification) {
+    const auto delivered = deliveredReadings(identification);
+    for (const auto& e : s.entries) {
+        const bool reading =
+            std::find(kReadingKeys.begin(), kReadingKeys.end(), e.key) != kReadingKeys.end();
+        if (reading && std::find(delivered.begin(), delivered.end(), e.key) == delivered.end()) {
+            char chip[8];
+            std::snprintf(chip, sizeof chip, "0x%04X", identification);
+            s.fail(e, std::string("the chip ") + chip + " has no such reading");
+        }
+    }
+}
+
+}  // namespace
+
 void Chipset::buildChip(const DescriptionSection& s, const SimulatedTime& time) {
     s.allowOnly({"identification", "address", "channel", "local", "cpu", "sys", "fan1", "fan2",
                  "volt-3.3", "volt-12", "vcore", "bus"});
@@ -268,6 +306,7 @@ void Chipset::buildChip(const DescriptionSection& s, const SimulatedTime& time) 
     if (on == 1 && parallelBase_ == 0) s.fail("needs a [parallel-port] to sit on");
     if (on >= 2 && !displayPresent_) s.fail("needs a [display-adapter] to sit on");
     const auto id = static_cast<uint16_t>(s.integer("identification", 0x0410, 0, 0xFFFF));
+    refuseUndeliveredReadings(s, id);
     const auto address = static_cast<uint8_t>(s.integer("address", 0x5C, 0, 0xFE));
     if ((address & 1) != 0) s.fail(*s.find("address"), "an SMBus address is even");
     const auto channel = s.integer("channel", 1, 1, 2);

@@ -40,6 +40,15 @@ TEST(MachineDescription, MistakesNameFileLineAndProblem) {
         {"[os]\njust words\n", "m.conf:2: expected 'key = value'"},
         {"[os]\nbuild = 1\nbuild = 2\n", "m.conf:3: key 'build' given twice"},
         {"\n\n[gpu]\n", "m.conf:3: [gpu]: unknown section"},
+        // Readings the chip has no register for would never reach the monitor.
+        {"[chipset]\n[driver-chip]\nidentification = 0x0707\ncpu = 40\nvolt-12 = 12\n",
+         "m.conf:5: [driver-chip] volt-12: the chip 0x0707 has no such reading"},
+        {"[chipset]\n[driver-chip]\nidentification = 0x0902\nfan1 = 2000\nfan2 = 1500\n",
+         "m.conf:5: [driver-chip] fan2: the chip 0x0902 has no such reading"},
+        {"[chipset]\n[driver-chip]\nidentification = 0x0902\nvcore = 1.2\n",
+         "m.conf:4: [driver-chip] vcore: the chip 0x0902 has no such reading"},
+        {"[chipset]\n[driver-chip]\nidentification = 0x1234\nsys = 30\n",
+         "m.conf:4: [driver-chip] sys: the chip 0x1234 has no such reading"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
