@@ -61,9 +61,13 @@ class DriverSensorReaders final : public SensorPath {
     int chipCode_;
     DriverRegisterMap map_;
     IsaMonitorReaders* isa_;
-    // Last values per reading, kept across cycles.
-    uint32_t local_ = 0, cpu_ = 0, sys_ = 0, fan1High_ = 0, fan1Low_ = 0, fan2High_ = 0,
-             fan2Low_ = 0, v33_ = 0, v12_ = 0, vcore_ = 0;
+    // Last values per reading, kept across cycles. Until a temperature reads
+    // once it holds the chips' failed-read value, so a chip that never
+    // answers shows as an error, not as 0 degrees.
+    static constexpr uint32_t kNotYetRead = 255;
+    uint32_t local_ = kNotYetRead, cpu_ = kNotYetRead, sys_ = kNotYetRead;
+    uint32_t fan1High_ = 0, fan1Low_ = 0, fan2High_ = 0, fan2Low_ = 0, v33_ = 0, v12_ = 0,
+             vcore_ = 0;
 };
 
 // What the driver path needs from the program, and the two hooks it gives

@@ -14,6 +14,8 @@ namespace {
 
 using namespace qmv::monitor;
 
+constexpr const char* kChipAt5C = "[driver-chip]\nidentification = 0x0410\naddress = 0x5C\n";
+
 class DriverPath : public ::testing::Test {
   protected:
     void boot(const std::string& text) {
@@ -122,7 +124,8 @@ class DriverPathAt98
 TEST_P(DriverPathAt98, ReadsTemperaturesAndFans) {
     const auto [id, expectedCode, fan1] = GetParam();
     boot(chipsetWith(std::string("[driver-chip]\nidentification = ") + id +
-                     "\naddress = 0x98\ncpu = 47\nsys = 36\nfan1 = 2500\n"));
+                     "\naddress = 0x98\ncpu = 47\nsys = 36\n" +
+                     (fan1 != 0 ? "fan1 = 2500\n" : "")));
     int code = 0;
     ASSERT_TRUE(path->detect(code));
     EXPECT_EQ(code, expectedCode);
@@ -146,21 +149,68 @@ TEST_F(DriverPath, FailedFirstRequestEndsDetectionWithoutTrying0x98) {
     EXPECT_EQ(channel.readByte(0x98, 0x5A), 0);  // 0 on failure, not the stale Result
 }
 
-TEST_F(DriverPath, MissingImageTakesTheOpenFailurePath) {
-    boot(chipsetWith(""));
-    DriverPathContext c;
-    c.system.services = &pc->services();
-    c.system.devices = &devices;
-    c.system.sourceFolder = state.path() / "nowhere";
-    c.system.systemDirectory = pc->driverKernel().systemDirectory();
-    c.system.showMessage = [this](const std::string& text) { shown.push_back(text); };
-    c.osGeneration = [] { return kOsGenerationWindows7; };
-    c.osBitness = [] { return kOsBitness64; };
-    DriverSensorPath broken(std::move(c));
+// A temperature that has never read shows the chips' failed-read value (the
+// cycle's "Err"), not 0; once read, a failed request keeps the last value.
+TEST_F(DriverPath, TemperatureThatNeverReadIsTheFailedReadValue) {
+    boot(chipsetWith(kChipAt5C));
     int code = 0;
-    EXPECT_TRUE(broken.detect(code));
-    EXPECT_EQ(code, chip::kBankedSmbus);
-    EXPECT_EQ(shown, std::vector<std::string>{kDriverOpenFailText});
+    ASSERT_TRUE(path->detect(code));
+    DriverChannel& channel = *path->channel();
+    ASSERT_TRUE(channel.selectBus(zendrel::BUS_RESERVED_3));  // every transaction now fails
+    DriverSensorReaders silent(channel, code, nullptr);
+    auto t = silent.read(SensorGroup::Temperatures);
+    EXPECT_EQ(t.local.value, 255u);
+    EXPECT_EQ(t.cpu.value, 255u);
+    EXPECT_EQ(t.sys.value, 255u);
+
+    ASSERT_TRUE(channel.selectBus(zendrel::BUS_INTEL_SMBUS));
+    EXPECT_EQ(silent.read(SensorGroup::Temperatures).cpu.value, 45u);
+    ASSERT_TRUE(channel.selectBus(zendrel::BUS_RESERVED_3));
+    EXPECT_EQ(silent.read(SensorGroup::Temperatures).cpu.value, 45u);
+}
+
+// The service start fails as the system's would, so the open failure and the
+// fall-back to the banked-chip code are reached: with no image at all, and on
+// 5.2 x64, where the service names system32 while the 32-bit copy lands in
+// SysWOW64.
+TEST_F(DriverPath, ServiceThatCannotFindItsImageTakesTheOpenFailurePath) {
+    struct Case {
+        const char* name;
+        bool imageDelivered;
+        int generation;
+        uint8_t bitness;
+    };
+    const Case cases[] = {
+        {"missing image", false, kOsGenerationWindows7, kOsBitness64},
+        {"5.2 x64", true, kOsGeneration2000ToServer2003, kOsBitness32},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        path.reset();
+        pc.reset();
+        devices = platform::DeviceRegistry{};
+        shown.clear();
+        std::filesystem::remove_all(state.path() / "windows");
+        std::filesystem::remove_all(state.path() / "services");
+        boot(chipsetWith(kChipAt5C));
+        DriverPathContext c;
+        c.system.services = &pc->services();
+        c.system.devices = &devices;
+        c.system.sourceFolder = k.imageDelivered ? QMV_BIN_DIR : state.path() / "nowhere";
+        c.system.systemDirectory = pc->driverKernel().systemDirectory();
+        c.system.showMessage = [this](const std::string& text) { shown.push_back(text); };
+        c.clock = &clock;
+        c.osGeneration = [&k] { return k.generation; };
+        c.osBitness = [&k] { return k.bitness; };
+        DriverSensorPath broken(std::move(c));
+        int code = 0;
+        EXPECT_TRUE(broken.detect(code));
+        EXPECT_EQ(code, chip::kBankedSmbus);
+        EXPECT_EQ(shown, std::vector<std::string>{kDriverOpenFailText});
+        ASSERT_TRUE(pc->services().find("Zendrel"));
+        EXPECT_EQ(pc->services().find("Zendrel")->state, platform::service::Stopped);
+        EXPECT_EQ(pc->services().lastError(), platform::service::ErrorFileNotFound);
+    }
 }
 
 }  // namespace
