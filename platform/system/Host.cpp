@@ -16,21 +16,6 @@ namespace {
 
 constexpr size_t kComputerNameMax = 15;
 
-// The first character of a locale format that is not a conversion or a
-// letter: the separator the format puts between its fields.
-std::string separatorOf(const char* format, const char* fallback) {
-    if (format == nullptr) return fallback;
-    for (const char* p = format; *p != '\0'; ++p) {
-        if (*p == '%') {
-            if (p[1] != '\0') ++p;
-            continue;
-        }
-        if (std::isalnum(static_cast<unsigned char>(*p)) == 0 && *p != ' ')
-            return std::string(1, *p);
-    }
-    return fallback;
-}
-
 // The user's locale categories, read once from the environment.
 void adoptUserLocale() {
     static const bool adopted = [] {
@@ -42,6 +27,22 @@ void adoptUserLocale() {
 }
 
 }  // namespace
+
+std::string separatorOf(const char* format, const char* fallback) {
+    if (format == nullptr) return fallback;
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (*p == '%') {
+            if (p[1] != '\0') ++p;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(*p);
+        // A separator that is not one ASCII character (the Japanese and Korean
+        // formats put words between the fields) would be cut in half.
+        if (c >= 0x80) return fallback;
+        if (std::isalnum(c) == 0 && c != ' ') return std::string(1, *p);
+    }
+    return fallback;
+}
 
 std::optional<std::string> Host::environment(const std::string& name) const {
     if (const char* value = std::getenv(name.c_str())) return std::string(value);

@@ -15,6 +15,11 @@ struct FileVersion {
     unsigned build = 0;
 };
 
+// The separator a date or time format of the locale puts between its fields:
+// its first character that is not a conversion, a letter, a digit or a
+// space; fallback when there is none or when it is not an ASCII character.
+std::string separatorOf(const char* format, const char* fallback);
+
 class Host {
   public:
     virtual ~Host() = default;
