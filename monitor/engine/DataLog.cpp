@@ -61,7 +61,8 @@ void DataLog::housekeeping() {
     }
     form_.LogTimer->setEnabled(true);
     const double today = now();
-    if (settings_.MaxRecordTime != 0 &&
+    // A period of 0 days or less never runs out.
+    if (settings_.MaxRecordTime > 0 &&
         (today - logPeriodStart_ >= settings_.MaxRecordTime || logFileName_.empty())) {
         logPeriodStart_ = today;
         logFileName_.clear();
@@ -83,12 +84,15 @@ void DataLog::startNewFile() {
         std::error_code ignored;
         if (std::filesystem::exists(name, ignored)) continue;
         logFileName_ = name;
-        std::ofstream file(name, std::ios::binary);
-        file << tables_.message(kMsgLogHeading) << kLineEnd;
-        file.close();
+        writeHeading();
         form_.LogTimer->setInterval(recordInterval(settings_));
         return;
     }
+}
+
+void DataLog::writeHeading() const {
+    std::ofstream file(logFileName_, std::ios::binary);
+    file << tables_.message(kMsgLogHeading) << kLineEnd;
 }
 
 std::string DataLog::line(const platform::LocalTime& t) const {
@@ -122,10 +126,11 @@ std::string DataLog::line(const platform::LocalTime& t) const {
 void DataLog::writeLine() {
     if (logFileName_.empty()) startNewFile();
     if (logFileName_.empty()) return;
-    // Opened for writing only when it exists: a vanished file loses the line.
-    std::fstream file(logFileName_, std::ios::in | std::ios::out | std::ios::binary);
+    // A file moved or deleted meanwhile comes back under its name, heading first.
+    std::error_code ignored;
+    if (!std::filesystem::exists(logFileName_, ignored)) writeHeading();
+    std::ofstream file(logFileName_, std::ios::app | std::ios::binary);
     if (!file) return;
-    file.seekp(0, std::ios::end);
     file << line(clock_.localTime());
 }
 

@@ -1,7 +1,8 @@
 // The data log: comma-separated lines of the shown readings, in files named
 // after the day they were started, beside the program. One line every
 // "Record Time" minutes and one per alarm event; a file is given up after
-// "Max Record Time" days. Files are opened and closed for every line.
+// "Max Record Time" days. Files are opened and closed for every line; a
+// file moved or deleted meanwhile is made again with its heading.
 #pragma once
 
 #include <filesystem>
@@ -36,6 +37,7 @@ class DataLog {
 
   private:
     void startNewFile();
+    void writeHeading() const;
     std::string fileNameFor(const platform::LocalTime& day, int index) const;
     std::string line(const platform::LocalTime& now) const;
     // Days since 1899-12-30, with the time of day as the fraction.

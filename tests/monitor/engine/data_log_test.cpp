@@ -122,6 +122,38 @@ TEST_F(DataLogTest, MaxRecordTimeOneStartsAFileDatedWhenThePeriodRanOut) {
     EXPECT_NE(log.LogFileName(), first);
 }
 
+TEST_F(DataLogTest, MaxRecordTimeOfZeroOrLessKeepsOneFile) {
+    for (int days : {0, -1}) {
+        SCOPED_TRACE(days);
+        settings.MaxRecordTime = days;
+        DataLog kept{form, settings, tables, host, p.clock};
+        kept.housekeeping();
+        kept.writeLine();
+        const std::string first = kept.LogFileName();
+        for (int n = 0; n < 3; ++n) {
+            p.clock.advance(kMinute);
+            kept.housekeeping();
+            kept.writeLine();
+        }
+        EXPECT_EQ(kept.LogFileName(), first);
+        EXPECT_EQ(lines(std::filesystem::path(first).filename().string()).size(), 5u);
+    }
+}
+
+TEST_F(DataLogTest, FileMovedOrDeletedIsMadeAgainWithItsHeading) {
+    cycle.run();
+    log.writeLine();
+    const std::filesystem::path name = log.LogFileName();
+    std::filesystem::rename(name, programFolder() / "moved.csv");
+    log.writeLine();
+    log.writeLine();
+    EXPECT_EQ(log.LogFileName(), name.string());
+    const auto text = lines(name.filename().string());
+    ASSERT_EQ(text.size(), 3u);
+    EXPECT_EQ(text[0], tables.message(110));
+    EXPECT_EQ(lines("moved.csv").size(), 2u);
+}
+
 TEST_F(DataLogTest, SwitchingLoggingOffAndOnStartsANewFile) {
     cycle.run();
     log.writeLine();
