@@ -2,6 +2,7 @@
 // outside the window raise an item; temperatures and fans then stay latched
 // until the reading is back inside the window by the tolerance.
 #include <charconv>
+#include <cmath>
 
 #include "monitor/engine/MonitorCycle.h"
 #include "monitor/shell/StartupServices.h"
@@ -29,13 +30,18 @@ void MonitorCycle::evaluateCounted(const CountedItem& item, std::uint32_t v, boo
     int& count = alarms_.DebounceCount[n];
     bool& highLatch = alarms_.HighLatch[n];
     bool& lowLatch = alarms_.LowLatch[n];
-    const std::uint32_t max = limit(settings_, item.max);
-    const std::uint32_t min = limit(settings_, item.min);
+    // Limits compare as the signed numbers they are: a negative Min lies
+    // below every reading, a negative Max below every reading as well.
+    const std::int64_t reading = v;
+    const std::int64_t max = settings_.*item.max;
+    const std::int64_t min = settings_.*item.min;
     const bool error = canError && label(info).caption() == kError;
+    const bool high = reading >= max;
+    const bool low = reading < min;
 
-    count = (v >= max || v < min || error) ? count + 1 : 0;
+    count = (high || low || error) ? count + 1 : 0;
 
-    if ((v >= max || error) && count > kRaiseAfter) {
+    if ((high || error) && count > kRaiseAfter) {
         count = 0;
         alarms_.clearBit(info.lowBit);
         lowLatch = false;
@@ -52,7 +58,7 @@ void MonitorCycle::evaluateCounted(const CountedItem& item, std::uint32_t v, boo
         alarms_.clearBit(info.highBit);
     }
 
-    if (v < min && !error && count > kRaiseAfter) {
+    if (low && !error && count > kRaiseAfter) {
         count = 0;
         alarms_.clearBit(info.highBit);
         highLatch = false;
@@ -134,11 +140,16 @@ float MonitorCycle::voltageLimit(const std::string& text) {
                                   : text.substr(0, at) + "." + text.substr(at + decimal.size());
     const auto first = plain.find_first_not_of(' ');
     const auto last = plain.find_last_not_of(' ');
-    const std::string number =
+    std::string number =
         first == std::string::npos ? std::string() : plain.substr(first, last - first + 1);
+    // A leading "+" is part of a number; "nan" and "inf" are no limits.
+    if (number.size() > 1 && number[0] == '+' && number[1] != '-' && number[1] != '+') {
+        number.erase(0, 1);
+    }
     double value = 0;
     auto [stop, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (number.empty() || ec != std::errc{} || stop != number.data() + number.size()) {
+    if (number.empty() || ec != std::errc{} || stop != number.data() + number.size() ||
+        !std::isfinite(value)) {
         app_.messageBox(tables_.message(kMsgVoltageLimitNotANumber), tables_.title(kTitleWarning),
                         platform::mb::Ok | platform::mb::IconWarning);
         throw StartupAbort{1};

@@ -66,6 +66,28 @@ TEST_F(MonitorCycleTest, CpuHighLatchHoldsUntilMaxMinusTolerance) {
     EXPECT_EQ(firingCycles({77, 80, 80, 80}), (std::vector<int>{4}));
 }
 
+TEST_F(MonitorCycleTest, NegativeLimitsCompareAsSignedNumbers) {
+    struct Case {
+        std::int32_t min, max;
+        std::vector<int> fired;
+        const char* message;
+    };
+    const Case cases[] = {
+        {-5, 80, {}, "msg 75"},  // 48 is above a negative Min
+        {0, -1, {3}, "msg 55"},  // and above a negative Max
+        {-300, -200, {3}, "msg 55"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.min);
+        alarms = {};
+        cpuOnly();
+        settings.CpuMin = c.min;
+        settings.CpuMax = c.max;
+        EXPECT_EQ(firingCycles({48, 48, 48}), c.fired);
+        EXPECT_EQ(form.Message_Lbl->caption(), c.message);
+    }
+}
+
 TEST_F(MonitorCycleTest, QuietCycleClearsAlarmWordAndRestoresStatusLine) {
     cpuOnly();
     firingCycles({90, 90, 90});
@@ -281,17 +303,36 @@ TEST_F(MonitorCycleTest, TickDuringMailDeliveryIsDropped) {
 TEST_F(MonitorCycleTest, VoltageLimitThatIsNoNumberEndsWithCode1) {
     settings.VoltageMonitorEnable = true;
     settings.V33AlarmEnable = true;
-    settings.V33Max = "3.x";
     now.v33 = F::of(3.3f);
-    try {
-        cycle.run();
-        FAIL() << "no end";
-    } catch (const StartupAbort& end) {
-        EXPECT_EQ(end.exitCode, 1);
+    // Only finite numbers are limits.
+    for (const char* limit : {"3.x", "nan", "inf", "-INF", "+", "++4", "+-4", ""}) {
+        SCOPED_TRACE(limit);
+        settings.V33Max = limit;
+        p.ui.boxes.clear();
+        try {
+            cycle.run();
+            ADD_FAILURE() << "no end";
+        } catch (const StartupAbort& end) {
+            EXPECT_EQ(end.exitCode, 1);
+        }
+        ASSERT_EQ(p.ui.boxes.size(), 1u);
+        EXPECT_EQ(p.ui.boxes[0].text, "msg 9");
+        EXPECT_FALSE(cycle.running());
     }
-    ASSERT_EQ(p.ui.boxes.size(), 1u);
-    EXPECT_EQ(p.ui.boxes[0].text, "msg 9");
-    EXPECT_FALSE(cycle.running());
+}
+
+TEST_F(MonitorCycleTest, VoltageLimitMayCarryAPlusSign) {
+    settings.VoltageMonitorEnable = true;
+    settings.V12AlarmEnable = true;
+    settings.V12Max = " +13";
+    settings.V12Min = "+11";
+    std::vector<std::string> fired;
+    cycle.hooks.showPopup = [&] { fired.push_back(settings.PopupText); };
+    runWith({12.1f, 12.1f, 12.1f}, [&](float v) { now.v12 = F::of(v); });
+    EXPECT_TRUE(fired.empty());
+    runWith({13.2f, 13.2f, 13.2f}, [&](float v) { now.v12 = F::of(v); });
+    EXPECT_EQ(fired.size(), 1u);
+    EXPECT_TRUE(p.ui.boxes.empty());
 }
 
 }  // namespace
