@@ -151,14 +151,40 @@ std::string lowerAscii(std::string text) {
     return text;
 }
 
+// Whether the language list names this entry, and by which name.
+std::optional<std::string> listedName(const std::filesystem::directory_entry& entry) {
+    const std::filesystem::path& path = entry.path();
+    const std::string fileName = path.filename().string();
+    if (fileName.empty() || fileName.front() == '.') return std::nullopt;  // hidden
+    if (lowerAscii(path.extension().string()) != kLanguageExtension) return std::nullopt;
+    std::error_code ec;
+    if (!entry.is_regular_file(ec)) return std::nullopt;
+    return path.stem().string();
+}
+
+// The file the language list shows as this language: "<language>.ini" when
+// it exists, else the first (by name) whose extension differs only in case.
+std::optional<std::filesystem::path> listedFile(const std::filesystem::path& langFolder,
+                                                const std::string& language) {
+    const auto exact = langFolder / (language + std::string(kLanguageExtension));
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(exact, ec)) return exact;
+    std::optional<std::filesystem::path> found;
+    for (std::filesystem::directory_iterator it(langFolder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (listedName(*it) == language && (!found || it->path() < *found)) found = it->path();
+    }
+    return found;
+}
+
 }  // namespace
 
 std::filesystem::path LanguageFile(const std::filesystem::path& langFolder,
                                    const std::string& language) {
-    const auto file = langFolder / (language + std::string(kLanguageExtension));
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec)) return file;
-    return langFolder / (std::string(kEnglish) + std::string(kLanguageExtension));
+    if (auto file = listedFile(langFolder, language)) return *file;
+    const std::string english(kEnglish);
+    return listedFile(langFolder, english)
+        .value_or(langFolder / (english + std::string(kLanguageExtension)));
 }
 
 void ApplyMainWindowLanguage(platform::Form& mainWindow, const std::filesystem::path& langFolder,
@@ -232,13 +258,9 @@ std::vector<std::string> ListLanguages(const std::filesystem::path& langFolder,
     std::error_code ec;
     for (std::filesystem::directory_iterator it(langFolder, ec), end; !ec && it != end;
          it.increment(ec)) {
-        const std::filesystem::path& path = it->path();
-        const std::string fileName = path.filename().string();
-        if (fileName.empty() || fileName.front() == '.') continue;  // hidden
-        if (lowerAscii(path.extension().string()) != kLanguageExtension) continue;
-        std::error_code typeEc;
-        if (!it->is_regular_file(typeEc)) continue;
-        names.push_back(path.stem().string());
+        auto name = listedName(*it);
+        if (!name) continue;
+        names.push_back(std::move(*name));
         if (processPendingMessages) processPendingMessages();
     }
     return names;

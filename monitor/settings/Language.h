@@ -20,9 +20,10 @@
 
 namespace qmv::monitor {
 
-// The file of the language: langFolder / (language + ".ini"), or
-// langFolder / "English.ini" when that file does not exist (silently: a
-// missing language falls back to English without a message).
+// The file of the language as the language list names it: langFolder /
+// (language + ".ini"), the extension in any case, or the English file when
+// there is none (silently: a missing language falls back to English without
+// a message).
 std::filesystem::path LanguageFile(const std::filesystem::path& langFolder,
                                    const std::string& language);
 

@@ -317,6 +317,21 @@ TEST_F(LanguageTest, ListLanguagesSkipsHiddenAndOtherFiles) {
     EXPECT_TRUE(ListLanguages(folder_ / "missing", nullptr).empty());
 }
 
+TEST_F(LanguageTest, ListedLanguageLoadsItsOwnFileWhateverTheExtensionsCase) {
+    write("English.ini", "[Monitor Title]\nCPUFan=CPU Fan\n");
+    write("Caps.INI", "[Monitor Title]\nCPUFan=CPU FAN\n");
+    write("Mixed.Ini", "");
+    for (const auto& name : ListLanguages(folder_, nullptr)) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(LanguageFile(folder_, name).stem(), name) << "listed but not loaded";
+    }
+    MainWindow w;
+    ApplyMainWindowLanguage(w.form, folder_, "Caps");
+    EXPECT_EQ(w.cpuFan.caption(), "CPU FAN");
+    // The name itself is matched as listed.
+    EXPECT_EQ(LanguageFile(folder_, "caps"), folder_ / "English.ini");
+}
+
 // --- The delivered language files --------------------------------------------
 
 fs::path deliveredFolder() {
