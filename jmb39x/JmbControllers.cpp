@@ -86,7 +86,7 @@ int JmbControllers::scanJmbControllers(JmbControllerRecord (&out)[kJmbMaxControl
 
     for (int k = 0; k < count_; ++k) {
         readJmbControllerStatus(k, current_[k]);
-        bool pending = false;
+        bool takeState = false;
         if (first) {
             std::memset(&previous_[k], 0, sizeof previous_[k]);
             auto handle = openController(k);
@@ -94,16 +94,16 @@ int JmbControllers::scanJmbControllers(JmbControllerRecord (&out)[kJmbMaxControl
             uint8_t all[10];
             std::memset(all, 0xFF, sizeof all);
             JmbReply reply;
-            if (!handle || !keep.saved() ||
-                !channel_.send(handle.get(), offsetOf(entries_[k].mailboxLba),
-                               jmb_command::ClearEvents, all, sizeof all, reply))
-                continue;
+            takeState = handle && keep.saved() &&
+                        channel_.send(handle.get(), offsetOf(entries_[k].mailboxLba),
+                                      jmb_command::ClearEvents, all, sizeof all, reply);
         } else {
             JmbReply info;
-            if (!infoWithoutWake(k, info)) continue;
-            pending = hasPendingEvent(info);
+            takeState = infoWithoutWake(k, info) && !hasPendingEvent(info);
         }
-        if (first || !pending) previous_[k] = current_[k];
+        if (takeState) previous_[k] = current_[k];
+        // The ID and path follow the controller even when its state is not
+        // taken over, so the next poll reaches it under its new ID.
         previous_[k].id = current_[k].id;
         std::memcpy(previous_[k].path, current_[k].path, kJmbPathSize);
     }

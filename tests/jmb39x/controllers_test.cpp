@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "jmb39x/JmbBlocks.h"
+#include "jmb39x/JmbCodec.h"
 #include "tests/jmb39x/JmbRig.h"
 
 namespace qmv::jmb39x {
@@ -64,6 +66,82 @@ TEST(JmbScan, ReEnumerationAfterAConfirmedChangeGivesANewId) {
     EXPECT_EQ(rig.controller->id(), 11);
     EXPECT_EQ(rig.jmb->entry(0).id, 11);
     EXPECT_EQ(text(rig.jmb->entry(0).path), "\\\\.\\PhysicalDrive1");
+}
+
+// The storage's devices, whose controller-information replies go missing
+// once a controller was given the ID dropAfterId.
+class InfoDroppingDevices final : public platform::DeviceProvider {
+  public:
+    explicit InfoDroppingDevices(machine::Storage& storage) : storage_(storage) {}
+    std::unique_ptr<platform::DeviceHandle> open(const std::string& name,
+                                                 uint32_t& error) override {
+        auto inner = storage_.open(name, error);
+        return inner ? std::make_unique<Handle>(*this, std::move(inner)) : nullptr;
+    }
+    uint8_t dropAfterId = 0;
+
+  private:
+    class Handle final : public platform::DeviceHandle {
+      public:
+        Handle(InfoDroppingDevices& owner, std::unique_ptr<platform::DeviceHandle> inner)
+            : owner_(owner), inner_(std::move(inner)) {}
+        bool seek(int64_t offset) override { return inner_->seek(offset); }
+        bool read(void* buffer, uint32_t length, uint32_t& transferred) override {
+            if (dropNextRead_) {
+                dropNextRead_ = false;
+                return fail(platform::device_error::ReadFault);
+            }
+            return inner_->read(buffer, length, transferred);
+        }
+        bool write(const void* buffer, uint32_t length, uint32_t& transferred) override {
+            if (length == kJmbBlockSize) {
+                JmbBlock block;
+                jmbScramble(static_cast<const uint8_t*>(buffer), block.data(), kJmbBlockSize);
+                uint32_t magic = 0;
+                std::memcpy(&magic, block.data(), 4);
+                const JmbCommandId id{block[jmb_block::Class], block[jmb_block::Code]};
+                auto is = [&](JmbCommandId c) { return id.cls == c.cls && id.code == c.code; };
+                if (magic == kJmbCommandMagic) {
+                    if (is(jmb_command::SetControllerId) &&
+                        block[jmb_block::Params] == owner_.dropAfterId) {
+                        owner_.dropping_ = true;
+                    }
+                    dropNextRead_ = owner_.dropping_ && is(jmb_command::ControllerInfo);
+                }
+            }
+            return inner_->write(buffer, length, transferred);
+        }
+        bool control(uint32_t code, const void* in, uint32_t inLength, void* out,
+                     uint32_t outLength, uint32_t& returned) override {
+            return inner_->control(code, in, inLength, out, outLength, returned);
+        }
+
+      private:
+        InfoDroppingDevices& owner_;
+        std::unique_ptr<platform::DeviceHandle> inner_;
+        bool dropNextRead_ = false;
+    };
+    machine::Storage& storage_;
+    bool dropping_ = false;
+};
+
+TEST(JmbScan, NewIdAndPathAreKeptWhenTheControllerInfoReplyIsMissing) {
+    JmbRig rig({0, 1});
+    InfoDroppingDevices dropping(rig.storage);
+    platform::DeviceRegistry devices;
+    devices.add(dropping);
+    dropping.dropAfterId = 11;
+    JmbControllers jmb(devices, rig.clock);
+    JmbControllerRecord records[kJmbMaxControllers];
+    ASSERT_EQ(jmb.scanJmbControllers(records), 1);
+    ASSERT_EQ(jmb.previousRecord(0).id, 10);
+
+    rig.controller->unplug(1);
+    ASSERT_TRUE(jmb.checkJmbDriveChange());
+    ASSERT_EQ(jmb.scanJmbControllers(records), 1);
+    ASSERT_EQ(jmb.entry(0).id, 11);
+    EXPECT_EQ(jmb.previousRecord(0).id, 11);
+    EXPECT_EQ(text(jmb.previousRecord(0).path), "\\\\.\\PhysicalDrive1");
 }
 
 TEST(JmbScan, NoControllerGivesNoEntries) {
