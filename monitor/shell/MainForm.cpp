@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "interface/MonitorMessages.h"
 #include "monitor/settings/Language.h"
 #include "monitor/settings/SettingsFile.h"
 #include "platform/debug/DebugOutput.h"
@@ -138,13 +139,17 @@ void TMainForm::wireEvents() {
 }
 
 void TMainForm::FormCreate() {
-    disableMessage_ = platform::registerWindowMessage("KRC_QMV_DISABLE");
-    enableMessage_ = platform::registerWindowMessage("KRC_QMV_ENABLE");
+    disableMessage_ = platform::registerWindowMessage(std::string(monitor_messages::kDisable));
+    enableMessage_ = platform::registerWindowMessage(std::string(monitor_messages::kEnable));
     iconNotifyMessage_ = platform::registerWindowMessage("IconNotify");
     tray_.add(tables_.message(kMsgProgramTitle));
 
-    ApplyMainWindowLanguage(*this, languageFolder(), settings_.Language);
-    LoadMessages(tables_, *this, languageFolder(), settings_.Language, services_.host);
+    // A language file with a bad number shows its error; the window and the
+    // monitor are set up all the same.
+    services_.app.handleEvent([this] {
+        ApplyMainWindowLanguage(*this, languageFolder(), settings_.Language);
+        LoadMessages(tables_, *this, languageFolder(), settings_.Language, services_.host);
+    });
 
     LogTimer->setInterval(DataLog::recordInterval(settings_));
     prepareRaidGrids();

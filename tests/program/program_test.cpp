@@ -81,6 +81,12 @@ TEST_F(ProgramTest, PostedDisableMessageReachesTheRunningMonitor) {
     ASSERT_TRUE(monitor.waitFor("window messages: listening"));
     const std::string post = std::string(QMV_BIN_DIR) + "/qmv-post";
     EXPECT_EQ(ProgramRun(post, env()).finish(), 2);  // no message name given
+    // Names no monitor registers are refused, whatever their case.
+    for (const char* name : {"NOT_A_MESSAGE", "krc_qmv_enable", "IconNotify"}) {
+        ProgramRun refused(post, env(), {name});
+        EXPECT_EQ(refused.finish(), 2) << name;
+        EXPECT_NE(refused.output().find("is not a registered message"), std::string::npos);
+    }
     EXPECT_EQ(ProgramRun(post, env(), {"KRC_QMV_ENABLE"}).finish(), 0);
     ASSERT_TRUE(monitor.waitFor("KRC_QMV_ENABLE"));
     // Enabled by message, the monitor now cycles although all monitors are off.
@@ -111,7 +117,7 @@ TEST_F(ProgramTest, CorruptEncryptedSettingEndsStartUpWithTheCipherError) {
     EXPECT_EQ(cycleLines(run.output()), 0u);
 }
 
-TEST_F(ProgramTest, BadFontSizeIsShownAndTheMonitorRunsOnWithoutItsTimer) {
+TEST_F(ProgramTest, BadFontSizeIsShownAndTheMonitorGoesOn) {
     // A program folder of our own, with a language file that has a bad number.
     const auto bin = folder / "bin";
     std::filesystem::create_directories(bin / "Lang");
@@ -125,8 +131,8 @@ TEST_F(ProgramTest, BadFontSizeIsShownAndTheMonitorRunsOnWithoutItsTimer) {
     EXPECT_EQ(run.finish(), 0);
     EXPECT_NE(run.output().find("'big' is not a valid integer value"), std::string::npos)
         << run.output();
-    // The rest of the creation handler was skipped: no monitor timer, no cycles.
-    EXPECT_EQ(cycleLines(run.output()), 0u);
+    // The rest of the start-up went on: the monitor cycled for the whole minute.
+    EXPECT_EQ(cycleLines(run.output()), 40u);
     EXPECT_NE(run.output().find("[tray] removed"), std::string::npos);
 }
 
