@@ -7,6 +7,7 @@
 #include "machine/Machine.h"
 #include "monitor/forms/KRSetFormDesign.h"
 #include "monitor/hardware/PortIoSensorPath.h"
+#include "monitor/notify/mail/AlarmMail.h"
 #include "monitor/program/DriverPathWiring.h"
 #include "monitor/program/SessionSignals.h"
 #include "monitor/shell/MainForm.h"
@@ -90,11 +91,18 @@ int runProgram(const platform::RunEnvironment& env) {
     // When neither port-I/O probe answers: the bus driver.
     monitor::DriverPathWiring driverPath(*pc, services, state, tables, sensorPath);
     driverPath.fill(steps);
+    // The cycle's alarm mail, sent by the main window once it exists.
+    std::unique_ptr<monitor::AlarmMailer> mailer;
+    steps.sendAlarmMail = [&mailer](std::uint32_t alarmWord) {
+        if (mailer) mailer->sendAlarmReport(alarmWord);
+    };
     platform::Form root(nullptr, "Application", "TApplication");
 
     try {
         // 3. The three windows, then the loop.
         auto& mainForm = root.make<monitor::TMainForm>(services, state, settings, tables, steps);
+        mailer = std::make_unique<monitor::AlarmMailer>(mainForm, settings, tables, state,
+                                                        mainForm.alarms(), app);
         // The creation handler runs like any event handler: an error is shown and
         // the rest of the handler is skipped, the program goes on.
         app.handleEvent([&mainForm] { mainForm.FormCreate(); });

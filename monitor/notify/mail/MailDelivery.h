@@ -1,0 +1,45 @@
+// The steps MailTo and MailTest share: the message from its fields, the way
+// to the server from the authentication settings, the look at what an
+// unauthenticated server offers, and the send itself.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "monitor/notify/mail/MailTransport.h"
+#include "monitor/notify/mail/SmtpClient.h"
+
+namespace qmv::monitor {
+
+struct MailFields {
+    std::string host;
+    std::string userName;  // login and sender address
+    std::string password;
+    std::string body;  // HTML
+    std::string subject;
+    std::string recipients;  // addresses separated by commas
+    std::string senderName;  // display name of the sender
+    bool authentication = false;
+    int sslPort = 0;     // used when authentication is on
+    int encryption = 0;  // the stored SSL method index; every method means TLS 1.2 or newer
+};
+
+// Where mail with authentication goes: implicit TLS on the SSL port, except
+// on the submission and relay ports, which speak STARTTLS first.
+SmtpEndpoint authenticatedEndpoint(const std::string& host, int sslPort);
+
+struct DeliveryHooks {
+    // Pending window messages, run before connecting and once connected.
+    std::function<void()> processMessages;
+    // Runs once the way is known, right before connecting to send.
+    std::function<void()> beforeSending;
+};
+
+// Sends one mail; throws SmtpError when connecting, the probe or the send
+// fails. The connection is closed either way.
+void deliverMail(const MailFields& fields, const MailTransport& transport, std::int64_t wallMs,
+                 const DeliveryHooks& hooks);
+
+}  // namespace qmv::monitor

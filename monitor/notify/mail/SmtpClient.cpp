@@ -1,0 +1,287 @@
+#include "monitor/notify/mail/SmtpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <memory>
+
+#include "monitor/notify/mail/MailMessage.h"
+#include "platform/debug/DebugOutput.h"
+
+namespace qmv::monitor {
+
+namespace {
+
+constexpr const char kDebugPrefix[] = "GQMV: SMTP ";
+
+// The library wants one global set-up before the first handle.
+void initialiseOnce() {
+    static const bool done = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    (void)done;
+}
+
+struct HandleCloser {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using Handle = std::unique_ptr<CURL, HandleCloser>;
+
+struct ListFreer {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using List = std::unique_ptr<curl_slist, ListFreer>;
+
+// Letters, digits and the separators of host names and address literals;
+// anything else could change what the URL names.
+bool isPlainHost(const std::string& host) {
+    if (host.empty()) return false;
+    return std::all_of(host.begin(), host.end(), [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '-' || c == '_' || c == ':';
+    });
+}
+
+// Addresses go into SMTP commands as they stand: no line breaks, blanks or brackets.
+bool isPlainAddress(const std::string& address) {
+    return !address.empty() && std::none_of(address.begin(), address.end(), [](unsigned char c) {
+        return c <= ' ' || c == 0x7F || c == '<' || c == '>';
+    });
+}
+
+std::string urlOf(const SmtpEndpoint& endpoint) {
+    if (!isPlainHost(endpoint.host)) {
+        throw SmtpError("The SMTP server name \"" + endpoint.host + "\" is not a host name.");
+    }
+    if (endpoint.port < 1 || endpoint.port > 65535) {
+        throw SmtpError("The SMTP port " + std::to_string(endpoint.port) + " is not valid.");
+    }
+    const bool literal6 = endpoint.host.find(':') != std::string::npos;
+    const std::string host = literal6 ? "[" + endpoint.host + "]" : endpoint.host;
+    const char* scheme = endpoint.security == SmtpSecurity::ImplicitTls ? "smtps" : "smtp";
+    return std::string(scheme) + "://" + host + ":" + std::to_string(endpoint.port);
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// What one connection saw: the capability lines of the latest EHLO reply,
+// and what must never reach the debug output.
+struct Session {
+    std::vector<std::string> secrets;
+    std::vector<std::string> authMechanisms;
+    std::function<void()> whenConnected;
+    std::exception_ptr callbackError;
+    const std::string* message = nullptr;
+    std::size_t sent = 0;
+
+    std::string scrubbed(std::string text) const {
+        for (const auto& secret : secrets) {
+            for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret)) {
+                text.replace(at, secret.size(), "****");
+            }
+        }
+        return text;
+    }
+
+    void serverLine(std::string line) {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        platform::outputDebugString(kDebugPrefix + std::string("< ") + scrubbed(line));
+        if (line.size() < 4 || line.compare(0, 3, "250") != 0) return;
+        const std::string capability = upper(line.substr(4));
+        if (capability.rfind("AUTH", 0) != 0 || capability.size() < 5) return;
+        if (capability[4] != ' ' && capability[4] != '=') return;
+        std::size_t at = 5;
+        while (at < capability.size()) {
+            const auto end = std::min(capability.find(' ', at), capability.size());
+            if (end > at) authMechanisms.push_back(capability.substr(at, end - at));
+            at = end + 1;
+        }
+    }
+};
+
+// The protocol exchange as the library reports it. Server replies and the
+// library's notes go to the debug output; what we send never does, as it
+// carries the login.
+int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    auto& session = *static_cast<Session*>(user);
+    const std::string text(data, size);
+    switch (type) {
+        case CURLINFO_HEADER_IN: {
+            std::size_t at = 0;
+            while (at < text.size()) {
+                auto end = text.find('\n', at);
+                if (end == std::string::npos) end = text.size();
+                session.serverLine(text.substr(at, end - at));
+                at = end + 1;
+            }
+            break;
+        }
+        case CURLINFO_HEADER_OUT:
+            // A new EHLO reply replaces what the server offered before STARTTLS.
+            if (upper(text.substr(0, 5)) == "EHLO ") session.authMechanisms.clear();
+            break;
+        case CURLINFO_TEXT: {
+            std::string note = session.scrubbed(text);
+            while (!note.empty() && note.back() == '\n') note.pop_back();
+            platform::outputDebugString(kDebugPrefix + note);
+            break;
+        }
+        default:
+            break;
+    }
+    return 0;
+}
+
+int onConnected(void* user, char*, char*, int, int) {
+    auto& session = *static_cast<Session*>(user);
+    if (!session.whenConnected) return CURL_PREREQFUNC_OK;
+    try {
+        session.whenConnected();
+    } catch (...) {
+        session.callbackError = std::current_exception();
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
+}
+
+size_t onRead(char* buffer, size_t size, size_t count, void* user) {
+    auto& session = *static_cast<Session*>(user);
+    const std::size_t n = std::min(size * count, session.message->size() - session.sent);
+    std::memcpy(buffer, session.message->data() + session.sent, n);
+    session.sent += n;
+    return n;
+}
+
+class Connection {
+  public:
+    Connection(const SmtpEndpoint& endpoint, const TrustStore& trust, long timeoutMs,
+               Session& session)
+        : handle_(curl_easy_init()) {
+        if (!handle_) throw SmtpError("The mail library could not start a connection.");
+        errorText_[0] = '\0';
+        CURL* h = handle_.get();
+        const std::string url = urlOf(endpoint);
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText_);
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+        curl_easy_setopt(h, CURLOPT_PROXY, "");  // mail goes straight to its server
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+        curl_easy_setopt(
+            h, CURLOPT_USE_SSL,
+            endpoint.security == SmtpSecurity::StartTlsIfOffered ? CURLUSESSL_TRY : CURLUSESSL_ALL);
+        curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!trust.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, trust.caFile.c_str());
+        if (!trust.caFolder.empty()) curl_easy_setopt(h, CURLOPT_CAPATH, trust.caFolder.c_str());
+        curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, onDebug);
+        curl_easy_setopt(h, CURLOPT_DEBUGDATA, &session);
+    }
+
+    CURL* get() const { return handle_.get(); }
+
+    void perform(const Session& session) {
+        const CURLcode code = curl_easy_perform(handle_.get());
+        if (session.callbackError) std::rethrow_exception(session.callbackError);
+        if (code != CURLE_OK) {
+            const std::string text = errorText_[0] ? errorText_ : curl_easy_strerror(code);
+            platform::outputDebugString(kDebugPrefix + std::string("failed: ") +
+                                        session.scrubbed(text));
+            throw SmtpError(session.scrubbed(text));
+        }
+    }
+
+    bool usesTls() const {
+        curl_tlssessioninfo* info = nullptr;
+        if (curl_easy_getinfo(handle_.get(), CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK) {
+            return false;
+        }
+        return info != nullptr && info->backend != CURLSSLBACKEND_NONE && info->internals;
+    }
+
+  private:
+    Handle handle_;
+    char errorText_[CURL_ERROR_SIZE];
+};
+
+std::vector<std::string> secretsOf(const std::optional<SmtpLogin>& login) {
+    if (!login || login->password.empty()) return {};
+    return {login->password, base64Encode(login->password)};
+}
+
+}  // namespace
+
+bool SmtpOffer::offers(const std::string& mechanism) const {
+    return std::find(authMechanisms.begin(), authMechanisms.end(), upper(mechanism)) !=
+           authMechanisms.end();
+}
+
+SmtpClient::SmtpClient(TrustStore trust, long connectTimeoutMs)
+    : trust_(std::move(trust)), connectTimeoutMs_(connectTimeoutMs) {
+    initialiseOnce();
+}
+
+SmtpOffer SmtpClient::probe(const SmtpEndpoint& endpoint) const {
+    Session session;
+    Connection connection(endpoint, trust_, connectTimeoutMs_, session);
+    curl_easy_setopt(connection.get(), CURLOPT_CONNECT_ONLY, 1L);
+    connection.perform(session);
+    SmtpOffer offer;
+    offer.tls = endpoint.security == SmtpSecurity::ImplicitTls || connection.usesTls();
+    offer.authMechanisms = session.authMechanisms;
+    return offer;
+}
+
+void SmtpClient::send(const SmtpEndpoint& endpoint, const std::optional<SmtpLogin>& login,
+                      const SmtpEnvelope& envelope, const std::string& message,
+                      const std::function<void()>& beforeConnect,
+                      const std::function<void()>& whenConnected) const {
+    SmtpEndpoint route = endpoint;
+    if (login && route.security == SmtpSecurity::StartTlsIfOffered) {
+        route.security = SmtpSecurity::RequireStartTls;
+    }
+    if (!isPlainAddress(envelope.from)) {
+        throw SmtpError("The sender \"" + envelope.from + "\" is not a mail address.");
+    }
+    if (envelope.recipients.empty()) throw SmtpError("No recipient address.");
+    List recipients;
+    for (const auto& to : envelope.recipients) {
+        if (!isPlainAddress(to)) throw SmtpError("\"" + to + "\" is not a mail address.");
+        curl_slist* grown = curl_slist_append(recipients.get(), ("<" + to + ">").c_str());
+        if (!grown) throw SmtpError("Out of memory.");
+        recipients.release();
+        recipients.reset(grown);
+    }
+
+    Session session;
+    session.secrets = secretsOf(login);
+    session.whenConnected = whenConnected;
+    session.message = &message;
+    Connection connection(route, trust_, connectTimeoutMs_, session);
+    CURL* h = connection.get();
+    const std::string from = "<" + envelope.from + ">";
+    curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.c_str());
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get());
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, onRead);
+    curl_easy_setopt(h, CURLOPT_READDATA, &session);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, onConnected);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &session);
+    if (login) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, login->user.c_str());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, login->password.c_str());
+        curl_easy_setopt(h, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+    }
+    if (beforeConnect) beforeConnect();
+    connection.perform(session);
+}
+
+}  // namespace qmv::monitor

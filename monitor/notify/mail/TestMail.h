@@ -1,0 +1,36 @@
+// The settings dialog's test mail: sent with the values typed in the dialog,
+// before they are saved.
+#pragma once
+
+#include <string>
+
+#include "monitor/notify/mail/MailTransport.h"
+#include "platform/app/Application.h"
+
+namespace qmv::monitor {
+
+// Body and subject of the test mail, and its sender's display name.
+inline constexpr const char kTestMailText[] = "TEST QMV ORVESTA";
+
+// The dialog's e-mail fields as they stand.
+struct TestMailFields {
+    std::string host;      // SMTP_Edit
+    std::string userName;  // SMTPName_Edit, also the sender address
+    std::string body = kTestMailText;
+    std::string subject = kTestMailText;
+    std::string recipients;       // ToAddress_Edit, addresses separated by commas
+    std::string portText;         // SSLPort_Edit
+    std::string password;         // SMTPPassword_Edit
+    bool authentication = false;  // SSLEnable_chk
+    int encryption = 0;           // SSLEncry_cmb's item index (-1 when none)
+};
+
+// Test_cmdClick's call. Returns 1 when the server took the mail (nothing is
+// shown), 0 when connecting or sending failed: the error's own text is then
+// shown in a plain message box. With "Authentication" checked, a port text
+// that is not a number throws platform::ConvertError before anything is
+// sent; the event handler's error display shows it.
+int MailTest(platform::Application& app, const TestMailFields& fields,
+             const MailTransport& transport = {});
+
+}  // namespace qmv::monitor
