@@ -217,8 +217,10 @@ std::string composeMessage(const MailMessage& m) {
     header("X-Priority", "1 (Highest)");
     header("Importance", "high");
     text += kCrLf;
+    // The data ends with a line break; when the body itself does not, a soft
+    // break takes it, so the body arrives without one added.
     text += quotedPrintable(m.htmlBody);
-    text += kCrLf;
+    if (!text.ends_with(kCrLf)) text += "=\r\n";
     return text;
 }
 

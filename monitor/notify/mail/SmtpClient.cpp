@@ -75,6 +75,7 @@ std::string upper(std::string s) {
 struct Session {
     std::vector<std::string> secrets;
     std::vector<std::string> authMechanisms;
+    bool tls = false;  // TLS records came in
     std::function<void()> whenConnected;
     std::exception_ptr callbackError;
     const std::string* message = nullptr;
@@ -125,6 +126,9 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
         case CURLINFO_HEADER_OUT:
             // A new EHLO reply replaces what the server offered before STARTTLS.
             if (upper(text.substr(0, 5)) == "EHLO ") session.authMechanisms.clear();
+            break;
+        case CURLINFO_SSL_DATA_IN:
+            session.tls = true;
             break;
         case CURLINFO_TEXT: {
             std::string note = session.scrubbed(text);
@@ -199,14 +203,6 @@ class Connection {
         }
     }
 
-    bool usesTls() const {
-        curl_tlssessioninfo* info = nullptr;
-        if (curl_easy_getinfo(handle_.get(), CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK) {
-            return false;
-        }
-        return info != nullptr && info->backend != CURLSSLBACKEND_NONE && info->internals;
-    }
-
   private:
     Handle handle_;
     char errorText_[CURL_ERROR_SIZE];
@@ -235,7 +231,7 @@ SmtpOffer SmtpClient::probe(const SmtpEndpoint& endpoint) const {
     curl_easy_setopt(connection.get(), CURLOPT_CONNECT_ONLY, 1L);
     connection.perform(session);
     SmtpOffer offer;
-    offer.tls = endpoint.security == SmtpSecurity::ImplicitTls || connection.usesTls();
+    offer.tls = session.tls;
     offer.authMechanisms = session.authMechanisms;
     return offer;
 }

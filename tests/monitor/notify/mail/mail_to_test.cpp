@@ -1,0 +1,181 @@
+// MailTo against a real SMTP server on loopback: the ways to the server that
+// the authentication settings choose, what arrives, and the failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/ui/Types.h"
+#include "tests/monitor/notify/mail/MailRig.h"
+
+namespace qmv::monitor::test_support {
+namespace {
+
+using MailToTest = MailRig;
+
+TEST_F(MailToTest, ImplicitTlsWithLoginDeliversTheHtmlMail) {
+    LoopbackSmtpServer server({"implicit", "login"});
+    useServer(server, true);
+    settings.MailSubject = "Alarm on Zürich-7";
+    settings.SendTo = "ops@example.test, Night Shift <night@example.test>";
+
+    ASSERT_EQ(mailTo(), 1) << p.output.str() << debug;
+
+    const auto mails = server.messages();
+    ASSERT_EQ(mails.size(), 1u);
+    const ReceivedMail& mail = mails[0];
+    EXPECT_EQ(mail.login, kUser);
+    EXPECT_EQ(mail.envelope,
+              (std::vector<std::string>{kUser, "ops@example.test", "night@example.test"}));
+    EXPECT_EQ(mail.headers.at("From"), "QMV Alarm <alarm@example.test>");
+    EXPECT_EQ(mail.headers.at("To"), "ops@example.test, Night Shift <night@example.test>");
+    EXPECT_EQ(mail.headers.at("Subject"), "Alarm on Zürich-7");
+    EXPECT_NE(mail.raw.find("\r\nContent-Type: text/html; charset=utf-8\r\n"), std::string::npos);
+    EXPECT_EQ(mail.headers.at("X-Priority"), "1 (Highest)");
+    EXPECT_EQ(mail.headers.at("Importance"), "high");
+    EXPECT_EQ(mail.body, "<B>body</B>");
+    EXPECT_TRUE(server.clearLines().empty());
+
+    // The message line tells of the sent mail, in the popup size of message 104.
+    EXPECT_EQ(form.Message_Lbl->caption(), "m104");
+    EXPECT_EQ(alarms.PopupFontSize, 10 + 104 % 7);
+    EXPECT_TRUE(settings.EmailAlarm);
+    expectPasswordKept();
+}
+
+// Every stored SSL method sends inside TLS 1.2 or newer.
+TEST_F(MailToTest, EveryEncryptionIndexSendsOverTls) {
+    LoopbackSmtpServer server({"implicit", "login"});
+    useServer(server, true);
+    for (int encryption : {0, 1, 2, 3, 4, -1}) {
+        settings.Encryption = encryption;
+        EXPECT_EQ(mailTo(), 1) << encryption << p.output.str();
+    }
+    EXPECT_EQ(server.messages().size(), 6u);
+}
+
+struct PlainRouteCase {
+    const char* name;
+    SmtpServerOptions server;
+    bool loginExpected;
+    std::vector<std::string> clearLines;  // what the server may read before TLS
+};
+
+class MailWithoutAuthentication : public MailRig,
+                                  public ::testing::WithParamInterface<PlainRouteCase> {};
+
+// "Authentication" off: STARTTLS when offered, LOGIN only inside TLS and
+// only when offered, and plain mail without any login otherwise.
+TEST_P(MailWithoutAuthentication, SendsAsTheServerAllows) {
+    const PlainRouteCase& c = GetParam();
+    LoopbackSmtpServer server(c.server);
+    useServer(server, false);
+
+    ASSERT_EQ(mailTo("plain route"), 1) << p.output.str() << debug;
+
+    const auto mails = server.messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].body, "plain route");
+    EXPECT_EQ(mails[0].login, c.loginExpected ? kUser : "");
+    std::vector<std::string> clear;
+    for (const auto& line : server.clearLines()) clear.push_back(line.substr(0, line.find(' ')));
+    if (c.clearLines.empty()) {
+        for (const auto& line : server.clearLines())
+            EXPECT_EQ(line.find("AUTH"), std::string::npos);
+    } else {
+        EXPECT_EQ(clear, c.clearLines);
+    }
+    expectPasswordKept();
+}
+
+const std::vector<std::string> kBeforeStartTls{"EHLO", "STARTTLS", "EHLO", "STARTTLS"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, MailWithoutAuthentication,
+    ::testing::Values(
+        PlainRouteCase{"StartTlsAndLogin", {"starttls", "login"}, true, kBeforeStartTls},
+        PlainRouteCase{
+            "StartTlsWithoutLogin", {"starttls", "none", {}, "PLAIN"}, false, kBeforeStartTls},
+        PlainRouteCase{"NoTlsLoginOffered", {"plain", "refuse"}, false, {}},
+        PlainRouteCase{"NoTlsNoAuth", {"plain"}, false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+    const char* name;
+    SmtpServerOptions server;
+    bool authentication;
+    const char* host;
+    bool trustTestCa;
+};
+
+class MailFailure : public MailRig, public ::testing::WithParamInterface<FailureCase> {};
+
+// A failure clears the in-memory "E-mail Alarm" flag and shows message 143
+// with its line breaks, under title 1, with the warning icon; nothing arrives.
+TEST_P(MailFailure, ClearsTheAlarmFlagAndWarns) {
+    const FailureCase& c = GetParam();
+    LoopbackSmtpServer server(c.server);
+    useServer(server, c.authentication);
+    settings.Smtp = c.host;
+    if (!c.trustTestCa) host.env.erase("SSL_CERT_FILE");
+    settings.SendTo = "ops@example.test, refused@example.test";
+
+    EXPECT_EQ(mailTo(), 0);
+
+    EXPECT_FALSE(settings.EmailAlarm);
+    EXPECT_TRUE(server.messages().empty());
+    ASSERT_EQ(p.ui.boxes.size(), 1u);
+    EXPECT_EQ(p.ui.boxes[0].text, "Mail failed.\nCheck the mail settings.");
+    EXPECT_EQ(p.ui.boxes[0].caption, "Warning");
+    EXPECT_EQ(p.ui.boxes[0].flags, platform::mb::Ok | platform::mb::IconWarning);
+    for (const auto& line : server.clearLines()) EXPECT_EQ(line.find("AUTH"), std::string::npos);
+    expectPasswordKept();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, MailFailure,
+    ::testing::Values(
+        FailureCase{"LoginRefused", {"implicit", "refuse"}, true, "localhost", true},
+        FailureCase{"RecipientRejected",
+                    {"implicit", "none", {"refused@example.test"}},
+                    true,
+                    "localhost",
+                    true},
+        FailureCase{"UnknownCertificateAuthority", {"implicit"}, true, "localhost", false},
+        FailureCase{"HostNameNotInCertificate", {"implicit"}, true, "127.0.0.1", true},
+        FailureCase{"StartTlsCertificateUnknown", {"starttls"}, false, "localhost", false},
+        FailureCase{"ServerNeverGreets", {"silent"}, true, "localhost", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MailToTest, ClosedPortFails) {
+    LoopbackSmtpServer server({"implicit"});
+    useServer(server, true);
+    settings.SslPort = closedLoopbackPort();
+    EXPECT_EQ(mailTo(), 0);
+    EXPECT_FALSE(settings.EmailAlarm);
+    ASSERT_EQ(p.ui.boxes.size(), 1u);
+    EXPECT_EQ(p.ui.boxes[0].caption, "Warning");
+}
+
+// A body line that starts with "." and a line far beyond SMTP's line limit
+// arrive as they were; no line on the wire is longer than 76 characters.
+TEST_F(MailToTest, BodyArrivesByteForByte) {
+    LoopbackSmtpServer server({"starttls"});
+    useServer(server, false);
+    const std::string body = ".starts with a dot\r\n.\r\n" + std::string(3000, 'x') +
+                             " trailing blank \r\nä=ü\r\n..\r\n";
+
+    ASSERT_EQ(mailTo(body), 1) << p.output.str() << debug;
+
+    const auto mails = server.messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].body, body);
+    std::size_t longest = 0;
+    for (std::size_t at = 0, end; (end = mails[0].raw.find('\n', at)) != std::string::npos;
+         at = end + 1) {
+        longest = std::max(longest, end - at);
+    }
+    EXPECT_LE(longest, 77u);  // 76 and the CR
+}
+
+}  // namespace
+}  // namespace qmv::monitor::test_support
