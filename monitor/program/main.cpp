@@ -103,6 +103,10 @@ int runProgram(const platform::RunEnvironment& env) {
         auto& mainForm = root.make<monitor::TMainForm>(services, state, settings, tables, steps);
         mailer = std::make_unique<monitor::AlarmMailer>(mainForm, settings, tables, state,
                                                         mainForm.alarms(), app);
+        // The session's end is heard before the tray icon appears, so a SIGTERM
+        // in the rest of start-up takes the clean path too.
+        monitor::SessionSignals signals(app.events(),
+                                        [&] { app.post([&] { endSession(mainForm); }); });
         // The creation handler runs like any event handler: an error is shown and
         // the rest of the handler is skipped, the program goes on.
         app.handleEvent([&mainForm] { mainForm.FormCreate(); });
@@ -139,8 +143,6 @@ int runProgram(const platform::RunEnvironment& env) {
                 mainForm.WndProc(m);
             });
         });
-        monitor::SessionSignals signals(app.events(),
-                                        [&] { app.post([&] { endSession(mainForm); }); });
         platform::Timer stopTimer(nullptr, "StopTimer", 0, false);
         if (env.stopAfterMs) {
             stopTimer.setInterval(static_cast<uint32_t>(std::max<int64_t>(*env.stopAfterMs, 1)));
