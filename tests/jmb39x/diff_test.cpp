@@ -152,18 +152,39 @@ TEST(JmbDiffStatus, UnknownControllerOrFailedReadGivesNoEvents) {
     EXPECT_EQ(rig.jmb->previousRecord(0).id, 99);  // left as it was
 }
 
-TEST(JmbDiffRecords, ListStopsAtTwentyEvents) {
+// Every step at its most gives exactly the twenty entries the list holds:
+// five disks replaced by five others (15 and 16 per port), five finished
+// rebuilds (4 per RAID) and five disk errors (17 per port).
+TEST(JmbDiffRecords, FullestDiffFillsAllTwentyEntries) {
     JmbControllerRecord O{}, N{};
     bool saveFlag = false;
     uint8_t saved = 0;
-    JmbEventList list;
-    // Kind 5 with every detail bit: five errors; five plugged single disks.
     for (int p = 0; p < kJmbPorts; ++p) {
-        N.ports[p].diskState = 1;
+        O.ports[p].diskState = N.ports[p].diskState = 1;
+        O.ports[p].model[0] = static_cast<char>('a' + p);
         N.ports[p].model[0] = static_cast<char>('A' + p);
     }
-    EXPECT_EQ(diffJmbRecords(O, N, 2, 5, 0x1F, {saveFlag, saved}, list), 10);
-    EXPECT_EQ(list[0].controller, 2);
+    for (int v = 0; v < kJmbRaids; ++v) {
+        for (JmbControllerRecord* r : {&O, &N}) {
+            r->raids[v].present = 1;
+            r->raids[v].name[0] = static_cast<char>('0' + v);
+        }
+        O.raids[v].state = 2;
+        N.raids[v].state = 3;
+    }
+    JmbEventList list;
+    ASSERT_EQ(diffJmbRecords(O, N, 2, 5, 0x1F, {saveFlag, saved}, list), kJmbMaxEvents);
+    std::vector<Event> expected;
+    for (int p = 0; p < kJmbPorts; ++p) expected.push_back({15, 0, p});
+    for (int p = 0; p < kJmbPorts; ++p) expected.push_back({16, 0, p});
+    for (int v = 0; v < kJmbRaids; ++v) expected.push_back({4, v, 0});
+    for (int p = 0; p < kJmbPorts; ++p) expected.push_back({17, 0, p});
+    std::vector<Event> got;
+    for (const JmbEvent& e : list) {
+        got.push_back({e.code, e.raid, e.port});
+        EXPECT_EQ(e.controller, 2);
+    }
+    EXPECT_EQ(got, expected);
     EXPECT_TRUE(saveFlag);  // the one-shot save is asked for again
 }
 
