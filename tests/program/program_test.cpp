@@ -14,6 +14,10 @@ namespace {
 
 const std::string kProgram = std::string(QMV_BIN_DIR) + "/QMV ORVESTA";
 const std::string kMachines = std::string(QMV_SOURCE_DIR) + "/machines/";
+const std::string kMessage3 =
+    "This operating system version is not supported. QMV ORVESTA will close.";
+const std::string kMessage4 =
+    "No supported hardware monitor chip was found. QMV ORVESTA will close.";
 
 // Cycle lines start with the time of day: "hh:mm:ss CPU ...".
 size_t cycleLines(const std::string& out) {
@@ -105,7 +109,9 @@ TEST_F(ProgramTest, PostedDisableMessageReachesTheRunningMonitor) {
 TEST_F(ProgramTest, UnsupportedWindowsEndsWithMessage3) {
     ProgramRun run(kProgram, env({{"QMV_MACHINE", kMachines + "windows8"}}));
     EXPECT_EQ(run.finish(), 0);
-    EXPECT_NE(run.output().find("[message box]"), std::string::npos) << run.output();
+    EXPECT_NE(run.output().find("[message box] QMV ORVESTA Warning: " + kMessage3),
+              std::string::npos)
+        << run.output();
     EXPECT_EQ(cycleLines(run.output()), 0u);
 }
 
@@ -163,7 +169,9 @@ TEST_F(ProgramTest, NoSensorChipThroughTheDriverEndsWithMessage4) {
     ProgramRun run(kProgram, env({{"QMV_MACHINE", kMachines + "no-sensor-chip"}}));
     EXPECT_EQ(run.finish(), 0);
     EXPECT_EQ(cycleLines(run.output()), 0u);
-    EXPECT_NE(run.output().find("[message box]"), std::string::npos) << run.output();
+    EXPECT_NE(run.output().find("[message box] QMV ORVESTA Warning: " + kMessage4),
+              std::string::npos)
+        << run.output();
 }
 
 TEST_F(ProgramTest, BrokenMachineDescriptionIsNamedAndRefused) {

@@ -140,13 +140,21 @@ INSTANTIATE_TEST_SUITE_P(Chips, DriverPathAt98,
                          ::testing::Values(std::make_tuple("0x0707", chip::kDriver0707, 0u),
                                            std::make_tuple("0x0902", chip::kDriver0902, 2500u)));
 
+// On the NVIDIA host a slave that does not answer fails the request; the
+// chip at 0x98 answers on the same bus, so only a pass that stops at the
+// failed 0x5C request finds nothing.
 TEST_F(DriverPath, FailedFirstRequestEndsDetectionWithoutTrying0x98) {
-    boot(chipsetWith("[driver-chip]\nidentification = 0x0707\naddress = 0x98\n"));
-    ASSERT_EQ(path->detect(*std::make_unique<int>()), true);
+    boot(
+        "[os]\nplatform = nt\nversion = 6.1\narchitecture = x64\n[chipset]\nfamily = nvidia\n"
+        "[driver-chip]\nidentification = 0x0707\naddress = 0x98\n");
+    int code = 0;
+    path->detect(code);
     DriverChannel& channel = *path->channel();
-    ASSERT_TRUE(channel.selectBus(zendrel::BUS_RESERVED_3));  // every transaction now fails
+    ASSERT_TRUE(channel.selectBus(zendrel::BUS_NVIDIA_SMBUS_1));
+    ASSERT_EQ(channel.readByte(0x98, 0x5A), 0x07) << "0x98 answers on this bus";
+    channel.request().Result = 0x1234;
     EXPECT_EQ(detectDriverChip(channel), chip::kNone);
-    EXPECT_EQ(channel.readByte(0x98, 0x5A), 0);  // 0 on failure, not the stale Result
+    EXPECT_EQ(channel.readByte(0x5C, 0x5A), 0);  // 0 on failure, not the stale Result
 }
 
 // A temperature that has never read shows the chips' failed-read value (the
