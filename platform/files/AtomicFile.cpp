@@ -97,6 +97,10 @@ int writeFileAtomically(const fs::path& path, std::string_view data, FileMode mo
         // would allow the rename.
         if (!S_ISREG(st.st_mode)) return EISDIR;
         if (::access(target.c_str(), W_OK) != 0) return errorOr(EACCES);
+        // A file without any write permission is marked read-only, and stays
+        // so for a privileged user too, as a read-only file does on the
+        // system the settings files come from.
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
     } else if (errno != ENOENT) {
         return errno;
     }

@@ -25,8 +25,9 @@ struct FileMode {
 // Writes data to path atomically: a temporary file in the same folder is
 // written and flushed to disk, then renamed over the target, then the folder
 // is flushed. A symbolic link is followed and the file it names is replaced.
-// Missing folders are not created. Returns 0, or the errno value of the
-// failure; on failure the target and the folder are as they were.
+// Missing folders are not created. A file without any write permission bit
+// is read-only, also for root. Returns 0, or the errno value of the failure;
+// on failure the target and the folder are as they were.
 int writeFileAtomically(const std::filesystem::path& path, std::string_view data,
                         FileMode mode = {});
 

@@ -417,8 +417,8 @@ TEST_F(IniTest, WriteMessageUsesThePathAsGiven) {
     }
 }
 
+// Read-only for every user, root included (the tests run as root in CI).
 TEST_F(IniTest, ReadOnlyFileThrows) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
     writeText(file(), "[S]\nk=1\n");
     ASSERT_EQ(::chmod(file().c_str(), 0444), 0);
     expectWriteError(IniFile(file()));
