@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/app/EventSource.h"
@@ -41,6 +42,18 @@ struct TrayIconState {
     std::string tip;
 };
 
+enum class FileDialogKind { Open, Save };
+
+// What a file dialog asks: filter as "Description|pattern|...", the folder
+// it opens in and the name it proposes.
+struct FileDialogRequest {
+    FileDialogKind kind = FileDialogKind::Open;
+    std::string title;
+    std::string filter;
+    std::string initialDir;
+    std::string fileName;
+};
+
 class UiBackend {
   public:
     virtual ~UiBackend() = default;
@@ -57,6 +70,8 @@ class UiBackend {
     virtual void popupMenu(PopupMenu& menu, int x, int y) = 0;
     // Where the mouse pointer is on the screen.
     virtual void cursorPosition(int& x, int& y) { x = y = 0; }
+    // Asks for a file; the chosen path, or nothing when cancelled.
+    virtual std::optional<std::string> fileDialog(const FileDialogRequest&) { return std::nullopt; }
 };
 
 }  // namespace qmv::platform

@@ -78,6 +78,9 @@ class FltkBackend final : public UiBackend {
     // click() through Application::handleEvent. Returns after the choice.
     void popupMenu(PopupMenu& menu, int x, int y) override;
     void cursorPosition(int& x, int& y) override { pointerPosition(x, y); }
+    // FLTK's file chooser (FltkFileDialog.cpp), modal; its wait runs
+    // Application::step like a message box.
+    std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
 
     // Mouse messages from the tray icon, with the system's values: a left
     // double click and a right button release.

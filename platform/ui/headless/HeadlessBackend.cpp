@@ -47,6 +47,15 @@ void HeadlessBackend::trayChanged(const TrayIconState& state) {
          << std::endl;
 }
 
+std::optional<std::string> HeadlessBackend::fileDialog(const FileDialogRequest& request) {
+    fileDialogs.push_back(request);
+    std::optional<std::string> chosen;
+    if (fileAnswer) chosen = fileAnswer(request);
+    out_ << "[file dialog] " << (request.kind == FileDialogKind::Save ? "save" : "open") << " "
+         << request.filter << ": " << (chosen ? *chosen : std::string("cancelled")) << std::endl;
+    return chosen;
+}
+
 void HeadlessBackend::popupMenu(PopupMenu& menu, int, int) {
     openMenu = &menu;
     menu.isOpen = true;

@@ -1,7 +1,7 @@
 // The window system without windows: forms keep their state in the model,
 // and what a person would see (message boxes, status lines, tray changes) is
 // printed as lines. Message boxes take a documented default answer: Yes for
-// a Yes/No question, OK otherwise.
+// a Yes/No question, OK otherwise; file dialogs are cancelled.
 #pragma once
 
 #include <functional>
@@ -25,6 +25,7 @@ class HeadlessBackend final : public UiBackend {
     void statusLine(const std::string& line) override;
     void trayChanged(const TrayIconState& state) override;
     void popupMenu(PopupMenu& menu, int x, int y) override;
+    std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
 
     struct ShownBox {
         std::string text;
@@ -35,6 +36,9 @@ class HeadlessBackend final : public UiBackend {
     std::vector<ShownBox> boxes;
     // Answers message boxes instead of the default when set.
     std::function<int(const ShownBox&)> answer;
+    // Every file dialog shown so far, and the answer instead of cancelling.
+    std::vector<FileDialogRequest> fileDialogs;
+    std::function<std::optional<std::string>(const FileDialogRequest&)> fileAnswer;
     ScreenInfo screen_;
     TrayIconState tray;
     PopupMenu* openMenu = nullptr;
