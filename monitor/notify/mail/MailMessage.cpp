@@ -168,14 +168,16 @@ std::string quotedPrintable(std::string_view text) {
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        if (c == '\n' || c == '\r') {
+        const bool crBeforeLf = c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        if (crBeforeLf) continue;
+        if (c == '\n') {
             out += line;
             out += kCrLf;
             line.clear();
             continue;
         }
-        const bool atLineEnd = i + 1 == text.size() || text[i + 1] == '\n' || text[i + 1] == '\r';
+        const bool atLineEnd = i + 1 == text.size() || text[i + 1] == '\n' ||
+                               (text[i + 1] == '\r' && i + 2 < text.size() && text[i + 2] == '\n');
         const bool literal =
             (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !atLineEnd);
         // A dot that would open a line is written encoded, so no relay can

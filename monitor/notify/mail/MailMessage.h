@@ -33,7 +33,7 @@ struct MailMessage {
 std::string composeMessage(const MailMessage& message);
 
 // Body text as quoted-printable lines of at most 76 characters; the body's
-// own line breaks become CRLF.
+// own line breaks (LF or CRLF) become CRLF, a lone CR stays a character.
 std::string quotedPrintable(std::string_view text);
 
 std::string base64Encode(std::string_view bytes);

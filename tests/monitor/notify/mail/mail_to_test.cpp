@@ -162,7 +162,7 @@ TEST_F(MailToTest, BodyArrivesByteForByte) {
     LoopbackSmtpServer server({"starttls"});
     useServer(server, false);
     const std::string body = ".starts with a dot\r\n.\r\n" + std::string(3000, 'x') +
-                             " trailing blank \r\nä=ü\r\n..\r\n";
+                             " trailing blank \r\nä=ü\r\n..\r\nlone\rreturn\ttab";
 
     ASSERT_EQ(mailTo(body), 1) << p.output.str() << debug;
 
@@ -175,6 +175,37 @@ TEST_F(MailToTest, BodyArrivesByteForByte) {
         longest = std::max(longest, end - at);
     }
     EXPECT_LE(longest, 77u);  // 76 and the CR
+}
+
+// Settings text never reaches the SMTP commands or the headers as syntax: a
+// line break in the subject stays inside the subject, and a recipient or
+// server name that would smuggle in commands fails the send.
+TEST_F(MailToTest, FieldsCannotInjectHeadersOrCommands) {
+    LoopbackSmtpServer server({"implicit"});
+    useServer(server, true);
+    settings.MailSubject = "Alarm\r\nBcc: thief@example.test";
+    ASSERT_EQ(mailTo(), 1) << p.output.str();
+    const auto mails = server.messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].headers.count("Bcc"), 0u);
+    EXPECT_EQ(mails[0].envelope, (std::vector<std::string>{kUser, "ops@example.test"}));
+
+    for (const auto& [host, to] : std::vector<std::pair<std::string, std::string>>{
+             {"localhost", "ops@example.test>\r\nRCPT TO:<thief@example.test"},
+             {"localhost", "ops@example.test\nthief@example.test"},
+             {"thief@localhost", "ops@example.test"},
+             {"localhost/x", "ops@example.test"},
+         }) {
+        settings.EmailAlarm = true;
+        settings.Smtp = host;
+        settings.SendTo = to;
+        EXPECT_EQ(mailTo(), 0) << host << " " << to;
+        EXPECT_FALSE(settings.EmailAlarm);
+    }
+    EXPECT_EQ(server.messages().size(), 1u);
+    for (const auto& line : server.tlsLines()) {
+        EXPECT_FALSE(line.rfind("RCPT", 0) == 0 && line.find("thief") != std::string::npos) << line;
+    }
 }
 
 }  // namespace
