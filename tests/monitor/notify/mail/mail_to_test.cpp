@@ -15,8 +15,9 @@ using MailToTest = MailRig;
 TEST_F(MailToTest, ImplicitTlsWithLoginDeliversTheHtmlMail) {
     LoopbackSmtpServer server({"implicit", "login"});
     useServer(server, true);
-    settings.MailSubject = "Alarm on Zürich-7";
-    settings.SendTo = "ops@example.test, Night Shift <night@example.test>";
+    // Long enough for several encoded words; the quoted comma is not a separator.
+    settings.MailSubject = "Alarm on Zürich-7: Lüfterdrehzahl zu niedrig, bitte prüfen! (Gerät 3)";
+    settings.SendTo = "ops@example.test, \"Shift, Night\" <night@example.test>";
 
     ASSERT_EQ(mailTo(), 1) << p.output.str() << debug;
 
@@ -27,8 +28,9 @@ TEST_F(MailToTest, ImplicitTlsWithLoginDeliversTheHtmlMail) {
     EXPECT_EQ(mail.envelope,
               (std::vector<std::string>{kUser, "ops@example.test", "night@example.test"}));
     EXPECT_EQ(mail.headers.at("From"), "QMV Alarm <alarm@example.test>");
-    EXPECT_EQ(mail.headers.at("To"), "ops@example.test, Night Shift <night@example.test>");
-    EXPECT_EQ(mail.headers.at("Subject"), "Alarm on Zürich-7");
+    EXPECT_EQ(mail.headers.at("To"), "ops@example.test, \"Shift, Night\" <night@example.test>");
+    EXPECT_EQ(mail.headers.at("Subject"),
+              "Alarm on Zürich-7: Lüfterdrehzahl zu niedrig, bitte prüfen! (Gerät 3)");
     EXPECT_NE(mail.raw.find("\r\nContent-Type: text/html; charset=utf-8\r\n"), std::string::npos);
     EXPECT_EQ(mail.headers.at("X-Priority"), "1 (Highest)");
     EXPECT_EQ(mail.headers.at("Importance"), "high");
