@@ -70,11 +70,9 @@ void Board::claim(const DescriptionSection& section, uint16_t first, uint32_t co
 void Board::buildSmbus(const DescriptionSection& s, const DescriptionSection* chip) {
     s.allowOnly({"base", "busy-polls", "stuck-busy", "echo-mismatch"});
     const uint16_t base = port(s, "base", kDefaultSmbusBase);
-    const auto polls = static_cast<uint8_t>(s.integer("busy-polls", kDefaultBusyPolls, 0, 100));
-    SmbusHostRegisters::Faults faults{s.boolean("stuck-busy", false),
-                                      s.boolean("echo-mismatch", false)};
-    smbusHost_ = std::make_unique<SmbusHost>(base, smbus_, polls, faults);
-    claim(s, base, smbus_host::kSpan, *smbusHost_);
+    smbusHost_ =
+        std::make_unique<IchSmbusHost>(base, smbus_, IchSmbusHost::options(s, kDefaultBusyPolls));
+    claim(s, base, IchSmbusHost::kBoardSpan, *smbusHost_);
     if (chip == nullptr) return;
 
     const auto& c = *chip;

@@ -21,8 +21,8 @@
 #include "machine/pci/PciConfigSpace.h"
 #include "machine/portio/PortIoDriver.h"
 #include "machine/ports/PortSpace.h"
+#include "machine/smbus/IchSmbusHost.h"
 #include "machine/smbus/SmbusBus.h"
-#include "machine/smbus/SmbusHost.h"
 #include "machine/timeline/SimulatedTime.h"
 
 namespace qmv::machine {
@@ -41,7 +41,7 @@ class Board {
     ModelSpecificRegisters& msrs() { return msrs_; }
     PortIoDriver& portIoDriver() { return *portIoDriver_; }
     // Null when the board has no such device.
-    SmbusHost* smbusHost() { return smbusHost_.get(); }
+    IchSmbusHost* smbusHost() { return smbusHost_.get(); }
     BankedSensorChip* sensorChip() { return sensorChip_.get(); }
     IsaHardwareMonitor* isaMonitor() { return isaMonitor_.get(); }
 
@@ -61,7 +61,7 @@ class Board {
     std::unique_ptr<PhysicalMemory> memory_;
     ModelSpecificRegisters msrs_;
     SmbusBus smbus_;
-    std::unique_ptr<SmbusHost> smbusHost_;
+    std::unique_ptr<IchSmbusHost> smbusHost_;
     std::unique_ptr<BankedSensorChip> sensorChip_;
     std::unique_ptr<IsaHardwareMonitor> isaMonitor_;
     std::unique_ptr<PortIoDriver> portIoDriver_;

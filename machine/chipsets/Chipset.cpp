@@ -4,7 +4,12 @@
 #include <cstdio>
 
 #include "machine/chipsets/BitBangPorts.h"
-#include "machine/chipsets/HostModels.h"
+#include "machine/smbus/AliSmbusHost.h"
+#include "machine/smbus/AmdSmbusHost.h"
+#include "machine/smbus/IchSmbusHost.h"
+#include "machine/smbus/NvidiaSmbusHost.h"
+#include "machine/smbus/SchSmbusHost.h"
+#include "machine/smbus/SisSmbusHost.h"
 #include "machine/timeline/DescribedTimeline.h"
 
 namespace qmv::machine {
@@ -101,7 +106,7 @@ Chipset::Chipset(const MachineDescription& d, PortSpace& ports, PciConfigSpace& 
     if (s != nullptr) {
         present_ = true;
         s->allowOnly({"family", "smbus-base", "isa-bridge", "smbus-device", "second-channel-base",
-                      "aux-base", "host-hangs"});
+                      "aux-base", "host-hangs", "busy-polls", "stuck-busy", "echo-mismatch"});
         buildTopology(*s, pci, msrs);
         buildHost(*s, ports);
     }
@@ -191,19 +196,23 @@ void Chipset::buildHost(const DescriptionSection& s, PortSpace& ports) {
     switch (family_) {
         case ChipsetFamily::IntelIch:
         case ChipsetFamily::Via:
-        case ChipsetFamily::Ati:
-            claim(base_, IchHostModel::kSpan, std::make_unique<IchHostModel>(base_, channel1_));
-            steadySpan_ = IchHostModel::kSpan;
+        case ChipsetFamily::Ati: {
+            const IchHostOptions options = IchSmbusHost::options(s, 0);
+            claim(base_, IchSmbusHost::kSpan,
+                  std::make_unique<IchSmbusHost>(base_, channel1_, options));
+            // A busy phase changes the status as it is read.
+            if (options.busyPolls == 0) steadySpan_ = IchSmbusHost::kSpan;
             break;
+        }
         case ChipsetFamily::IntelSch:
-            claim(base_, SchHostModel::kSpan, std::make_unique<SchHostModel>(base_, channel1_));
-            steadySpan_ = SchHostModel::kSpan;
+            claim(base_, SchSmbusHost::kSpan, std::make_unique<SchSmbusHost>(base_, channel1_));
+            steadySpan_ = SchSmbusHost::kSpan;
             break;
         case ChipsetFamily::Nvidia:
-            claim(base_, NvidiaHostModel::kSpan,
-                  std::make_unique<NvidiaHostModel>(base_, channel1_, hangs));
-            claim(secondBase_, NvidiaHostModel::kSpan,
-                  std::make_unique<NvidiaHostModel>(secondBase_, channel2_, hangs));
+            claim(base_, NvidiaSmbusHost::kSpan,
+                  std::make_unique<NvidiaSmbusHost>(base_, channel1_, hangs));
+            claim(secondBase_, NvidiaSmbusHost::kSpan,
+                  std::make_unique<NvidiaSmbusHost>(secondBase_, channel2_, hangs));
             if (aux_) {
                 const uint16_t aux = static_cast<uint16_t>(s.integer("aux-base", 0, 0x100, 0xFF00));
                 if (!ports.attach(aux, AuxWindow::kSpan, *aux_)) s.fail("aux window overlaps");
@@ -212,15 +221,15 @@ void Chipset::buildHost(const DescriptionSection& s, PortSpace& ports) {
         case ChipsetFamily::Sis: {
             const auto isa = static_cast<uint16_t>(s.integer("isa-bridge", 0x0008, 0, 0xFFFE));
             const bool dataPort = isa == (0x0900 | kSisDataPortDevice);
-            claim(base_, SisHostModel::kSpan,
-                  std::make_unique<SisHostModel>(base_, channel1_, dataPort));
+            claim(base_, SisSmbusHost::kSpan,
+                  std::make_unique<SisSmbusHost>(base_, channel1_, dataPort));
             break;
         }
         case ChipsetFamily::Ali:
-            claim(base_, AliHostModel::kSpan, std::make_unique<AliHostModel>(base_, channel1_));
+            claim(base_, AliSmbusHost::kSpan, std::make_unique<AliSmbusHost>(base_, channel1_));
             break;
         case ChipsetFamily::Amd:
-            claim(base_, AmdHostModel::kSpan, std::make_unique<AmdHostModel>(base_, channel1_));
+            claim(base_, AmdSmbusHost::kSpan, std::make_unique<AmdSmbusHost>(base_, channel1_));
             break;
     }
 }

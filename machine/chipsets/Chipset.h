@@ -6,7 +6,8 @@
 //
 //   [chipset]       family = intel-ich | intel-sch | nvidia | via | ati | sis | ali | amd
 //                   smbus-base, isa-bridge, smbus-device, second-channel-base,
-//                   aux-base, host-hangs
+//                   aux-base, host-hangs, and for the ICH-style hosts busy-polls,
+//                   stuck-busy, echo-mismatch
 //   [parallel-port] base                      (the first parallel port)
 //   [display-adapter] device, window, window-register = 0x14 | 0x20
 //                   (an ATI display adapter with its DDC GPIO registers)

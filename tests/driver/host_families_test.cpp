@@ -1,5 +1,6 @@
 // Zendrel's byte, word and block paths on every chipset host family, each
-// against its register-level model, and the family-specific cases: host
+// against its register-level model, the ICH-style host's options, and the
+// family-specific cases: host
 // enable values, the SCH word order, NVIDIA run-out reads, the SiS data port
 // and the AMD host's one-byte reads.
 #include <fstream>
@@ -252,6 +253,66 @@ TEST_F(HostEnable, ChangesTheIsaBridgeRegisterByDeviceIdAndRestoresIntelAndNvidi
         handle.reset();
         kernel().unloadDriver(driverId);
     }
+}
+
+// ---- the ICH-style host's busy phase, kill bit and faults on the driver path ----
+
+class IchHostOptions : public DriverFixture {
+  protected:
+    static constexpr uint16_t kBase = 0x0400;
+    void bootIch(const std::string& options) {
+        handle.reset();  // a second boot replaces the machine under the handle
+        machine.reset();
+        boot(machineText("family = intel-ich\n" + options, kChip0410));
+        ASSERT_TRUE(selectBus(zd::BUS_INTEL_SMBUS));
+    }
+    // Reads register 0x5B (0x10) through the driver; returns the port
+    // accesses it took, or -1 when the read did not complete.
+    int64_t portAccessesOfRead() {
+        auto r = request(zd::OP_READ_BYTE, 0x5C, 0x5B);
+        r.Result = 0x1234;
+        const uint64_t before = kernel().portAccesses();
+        if (!transact(r) || r.Result != 0x10) return -1;
+        return static_cast<int64_t>(kernel().portAccesses() - before);
+    }
+};
+
+TEST_F(IchHostOptions, BusyPhaseIsWaitedOutByTheDriver) {
+    bootIch("");
+    const int64_t plain = portAccessesOfRead();
+    ASSERT_GT(plain, 0);
+    bootIch("busy-polls = 20");
+    const int64_t before = clock.monotonicMs();
+    const int64_t busy = portAccessesOfRead();
+    EXPECT_GE(busy, plain + 19) << "each status read of the busy phase is a poll";
+    EXPECT_LT(clock.monotonicMs() - before, 2000) << "the read did not wait for its timer";
+}
+
+TEST_F(IchHostOptions, FaultsReachTheDriver) {
+    // A host stuck busy never takes the start: the timed wait runs out and
+    // the request comes back unchanged.
+    bootIch("stuck-busy = yes");
+    const int64_t before = clock.monotonicMs();
+    EXPECT_EQ(portAccessesOfRead(), -1);
+    EXPECT_GE(clock.monotonicMs() - before, 2000);
+
+    // A host whose command register echoes wrongly still moves the data.
+    bootIch("echo-mismatch = yes");
+    EXPECT_GT(portAccessesOfRead(), 0);
+    EXPECT_EQ(kernel().in8(kBase + 3), static_cast<uint8_t>(~0x5B));
+}
+
+TEST_F(IchHostOptions, KillEndsARunningTransactionAsFailed) {
+    bootIch("busy-polls = 50");
+    kernel().out8(kBase + 4, 0x5D);  // read from the chip at 0x5C
+    kernel().out8(kBase + 3, 0x5B);
+    kernel().out8(kBase + 2, 0x48);  // start a byte-data transaction
+    EXPECT_EQ(kernel().in8(kBase) & 0x01, 0x01) << "busy";
+    kernel().out8(kBase + 2, 0x02);  // kill
+    EXPECT_EQ(kernel().in8(kBase), 0x10) << "failed, no longer busy";
+    kernel().out8(kBase, 0xFF);
+    // The host takes the next transaction and the driver reads through it.
+    EXPECT_GT(portAccessesOfRead(), 0);
 }
 
 // ---- family-specific cases ----------------------------------------------------

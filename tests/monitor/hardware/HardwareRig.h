@@ -9,7 +9,7 @@
 #include "machine/chips/IsaHardwareMonitor.h"
 #include "machine/memory/PhysicalMemory.h"
 #include "machine/ports/PortSpace.h"
-#include "machine/smbus/SmbusHost.h"
+#include "machine/smbus/IchSmbusHost.h"
 #include "monitor/hardware/PortAccess.h"
 #include "platform/clock/Clock.h"
 
@@ -57,10 +57,16 @@ class CountingPorts final : public PortAccess {
     machine::PhysicalMemory& memory_;
 };
 
+// The faults of the rig's SMBus host.
+struct HostFaults {
+    bool stuckBusy = false;
+    bool echoMismatch = false;
+};
+
 struct HardwareRig {
-    explicit HardwareRig(machine::SmbusHostRegisters::Faults faults = {},
-                         machine::IsaMonitorInputs isaInputs = {}, bool chipPresent = true)
-        : host(0xF040, bus, 2, faults),
+    explicit HardwareRig(HostFaults faults = {}, machine::IsaMonitorInputs isaInputs = {},
+                         bool chipPresent = true)
+        : host(0xF040, bus, {2, faults.stuckBusy, faults.echoMismatch}),
           isa(0x295, time, std::move(isaInputs), machine::RegisterFaults{}) {
         ports.attach(0xF040, 0x20, host);
         ports.attach(0x295, 2, isa);
@@ -71,7 +77,7 @@ struct HardwareRig {
     machine::SimulatedTime time;
     machine::PortSpace ports;
     machine::SmbusBus bus;
-    machine::SmbusHost host;
+    machine::IchSmbusHost host;
     ScriptedBankedChip chip;
     machine::IsaHardwareMonitor isa;
     machine::PhysicalMemory memory;

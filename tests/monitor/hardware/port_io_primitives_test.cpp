@@ -29,7 +29,7 @@ TEST(SmbusPortHost, ReadAndWriteByteReachTheChip) {
 TEST(SmbusPortHost, FailedTransactionsEndInSentinels) {
     struct Case {
         const char* name;
-        machine::SmbusHostRegisters::Faults faults;
+        test::HostFaults faults;
         bool chipPresent;
         int expectedAttempts;
     };

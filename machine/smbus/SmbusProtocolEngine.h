@@ -1,6 +1,6 @@
-// The slave side of a chipset host: byte, word and block transfers carried
-// out as byte-data transactions on an SMBus, register after register, as a
-// chip with auto-incrementing registers answers them.
+// The slave protocol engine of the chipset hosts: byte, word and block
+// transfers carried out as byte-data transactions on an SmbusBus, register
+// after register, as a chip with auto-incrementing registers answers them.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,9 @@
 
 namespace qmv::machine {
 
-class SlaveEngine {
+class SmbusProtocolEngine {
   public:
-    explicit SlaveEngine(SmbusBus& bus) : bus_(bus) {}
+    explicit SmbusProtocolEngine(SmbusBus& bus) : bus_(bus) {}
 
     // address in 8-bit form; the read bit is ignored here.
     bool readByte(uint8_t address, uint8_t command, uint8_t& value) {

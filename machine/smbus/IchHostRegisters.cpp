@@ -1,0 +1,136 @@
+#include "machine/smbus/IchHostRegisters.h"
+
+namespace qmv::machine {
+
+using namespace ich_smbus;
+
+uint8_t IchHostRegisters::readStatus() {
+    if (options_.stuckBusy) return static_cast<uint8_t>(status_ | kHostBusy);
+    if (busyReadsLeft_ > 0) {
+        // The transaction finishes after the program has watched it for a while.
+        if (--busyReadsLeft_ == 0) {
+            status_ = static_cast<uint8_t>((status_ & ~kHostBusy) | resultBits_);
+        }
+    }
+    return status_;
+}
+
+uint8_t IchHostRegisters::read(uint8_t offset) {
+    switch (offset) {
+        case kStatus:
+            return readStatus();
+        case kControl:
+            return static_cast<uint8_t>(control_ & ~kStart);  // start reads back clear
+        case kCommand:
+            return command_;
+        case kAddress:
+            return address_;
+        case kData0:
+            return data0_;
+        case kData1:
+            return data1_;
+        case kBlockData:
+            return blockData_;
+        default:
+            return 0x00;
+    }
+}
+
+std::optional<IchBusStep> IchHostRegisters::write(uint8_t offset, uint8_t value) {
+    switch (offset) {
+        case kStatus: {
+            // Clearing byte-done hands a block read its next byte.
+            const bool consumed = (status_ & value & kByteDone) != 0;
+            status_ = static_cast<uint8_t>(status_ & ~(value & kWriteClearable));
+            if (!consumed || !blockRead_) return std::nullopt;
+            if ((control_ & kLastByte) != 0) {
+                blockRead_ = false;
+                status_ |= kInterrupt;
+                return std::nullopt;
+            }
+            ++blockIndex_;
+            return IchBusStep{IchBusStep::Kind::NextBlockByte, 0, address_,
+                              static_cast<uint8_t>(command_ + blockIndex_), 0};
+        }
+        case kControl:
+            control_ = value;
+            if ((value & kKill) != 0 && busy()) {
+                busyReadsLeft_ = 0;
+                status_ = static_cast<uint8_t>((status_ & ~kHostBusy) | kFailed);
+                return std::nullopt;
+            }
+            if ((value & kStart) == 0 || busy() || options_.stuckBusy) return std::nullopt;
+            blockRead_ = blockWrite_ = false;
+            status_ |= kHostBusy;
+            return IchBusStep{IchBusStep::Kind::Start, static_cast<uint8_t>(value & kProtocolMask),
+                              address_, command_, static_cast<uint16_t>(data0_ | data1_ << 8)};
+        default:
+            break;
+    }
+    if (busy()) return std::nullopt;  // registers are latched while a transaction runs
+    switch (offset) {
+        case kCommand:
+            command_ = value;
+            break;
+        case kAddress:
+            address_ = value;
+            break;
+        case kData0:
+            data0_ = value;
+            break;
+        case kData1:
+            data1_ = value;
+            break;
+        case kBlockData:
+            blockData_ = value;
+            if (blockWrite_) {
+                const auto reg = static_cast<uint8_t>(command_ + blockIndex_++);
+                return IchBusStep{IchBusStep::Kind::BlockByteOut, 0, address_, reg, value};
+            }
+            break;
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
+void IchHostRegisters::complete(bool acknowledged, uint16_t data) {
+    if (acknowledged && (address_ & 0x01) != 0) {
+        data0_ = static_cast<uint8_t>(data);
+        if ((control_ & kProtocolMask) == kProtocolWordData)
+            data1_ = static_cast<uint8_t>(data >> 8);
+    }
+    if (options_.echoMismatch) command_ = static_cast<uint8_t>(~command_);
+    // The interrupt bit marks a finished transfer; a missing slave only
+    // raises the error bit.
+    resultBits_ = acknowledged ? kInterrupt : kDeviceError;
+    busyReadsLeft_ = options_.busyPolls;
+    if (busyReadsLeft_ == 0) status_ = static_cast<uint8_t>((status_ & ~kHostBusy) | resultBits_);
+}
+
+void IchHostRegisters::blockOpened(bool read, uint8_t firstByte) {
+    status_ = static_cast<uint8_t>(status_ & ~kHostBusy);
+    blockIndex_ = 0;
+    if (read) {
+        blockRead_ = true;
+        blockByteRead(firstByte);
+    } else {
+        blockWrite_ = true;  // each byte written to the data register goes out
+    }
+}
+
+void IchHostRegisters::blockByteRead(uint8_t byte) {
+    blockData_ = byte;
+    status_ |= kByteDone;
+}
+
+void IchHostRegisters::blockByteSent(bool acknowledged) {
+    if (acknowledged) {
+        status_ |= kByteDone;
+    } else {
+        status_ |= kDeviceError;
+        blockWrite_ = false;
+    }
+}
+
+}  // namespace qmv::machine
