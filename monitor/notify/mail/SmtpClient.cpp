@@ -3,9 +3,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <string_view>
 
 #include "monitor/notify/mail/MailMessage.h"
 #include "platform/debug/DebugOutput.h"
@@ -83,8 +85,10 @@ struct Session {
 
     std::string scrubbed(std::string text) const {
         for (const auto& secret : secrets) {
-            for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret)) {
-                text.replace(at, secret.size(), "****");
+            constexpr std::string_view kMask = "****";
+            for (auto at = text.find(secret); at != std::string::npos;
+                 at = text.find(secret, at + kMask.size())) {
+                text.replace(at, secret.size(), kMask);
             }
         }
         return text;
@@ -177,9 +181,9 @@ class Connection {
         curl_easy_setopt(h, CURLOPT_PROXY, "");  // mail goes straight to its server
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-        curl_easy_setopt(
-            h, CURLOPT_USE_SSL,
-            endpoint.security == SmtpSecurity::StartTlsIfOffered ? CURLUSESSL_TRY : CURLUSESSL_ALL);
+        const long tls =
+            endpoint.security == SmtpSecurity::StartTlsIfOffered ? CURLUSESSL_TRY : CURLUSESSL_ALL;
+        curl_easy_setopt(h, CURLOPT_USE_SSL, tls);
         curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
