@@ -218,5 +218,29 @@ TEST_F(Startjob, TheShortcutReadsBackWithTargetArgumentsAndHiddenWindow) {
     EXPECT_EQ(report.find("orking directory"), std::string::npos) << report;
 }
 
+// The program without windows: the account from standard input, the tool
+// folder from its own file, the shell folders from the machine's state.
+TEST(StartjobProgram, WithoutWindowsTakesTheAccountFromStandardInput) {
+    test::TempFolder tool;
+    test::TempFolder state;
+    for (const char* file : {"Startjob", "CPAU.exe"})
+        fs::copy_file(fs::path(QMV_BIN_DIR) / file, tool / file);
+    state.write("shell/Desktop/QMV ORVESTA.lnk", "old");
+    const std::string command =
+        "printf 'night admin\\nsecret words\\n' | QMV_UI=headless "
+        "QMV_CLOCK=virtual QMV_MACHINE_STATE='" +
+        state.path().string() + "' '" + (tool / "Startjob").string() + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    std::array<char, 512> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) output += buffer.data();
+    EXPECT_EQ(::pclose(pipe), 0) << output;
+    EXPECT_EQ(output, "[message box] Startjob: Replace sohrtcut file success.\n");
+    EXPECT_NE(tool.read("QMV.job").find("user=night admin\n"), std::string::npos);
+    EXPECT_EQ(state.read("shell/Desktop/QMV ORVESTA.lnk"), tool.read("QMV ORVESTA.lnk"));
+    EXPECT_EQ(state.read("cpau/commands.log").find("secret"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qmv::startjob
