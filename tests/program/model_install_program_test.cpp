@@ -1,0 +1,73 @@
+// ModelSelect installs a board model into an installation folder, and the
+// monitor started from that folder monitors with the model's limits.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/program/ProgramRun.h"
+#include "tests/support/TempFolder.h"
+
+namespace qmv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBin = QMV_BIN_DIR;
+const fs::path kModels = fs::path(QMV_SOURCE_DIR) / "models";
+const std::string kCpuAlarm = "CPU temperature too high";
+
+// An installation folder: the programs (hard links, so that each finds the
+// files beside it here), the language files and a Model folder.
+struct Installation {
+    TempFolder folder;
+    fs::path inst = folder / "inst";
+    Installation() {
+        fs::create_directories(inst / "Model");
+        for (const char* file : {"QMV ORVESTA", "inpout32.dll", "ModelSelect"})
+            fs::create_hard_link(kBin / file, inst / file);
+        fs::copy(kBin / "Lang", inst / "Lang", fs::copy_options::recursive);
+    }
+    std::map<std::string, std::string> env(const std::string& user) const {
+        return {{"QMV_UI", "headless"},
+                {"QMV_CLOCK", "virtual"},
+                {"APPDATA", (folder / user).string()},
+                {"XDG_RUNTIME_DIR", (folder / "run").string()},
+                {"QMV_MACHINE_STATE", (folder / "state").string()}};
+    }
+    // Runs the monitor for a first-time user on the default machine for
+    // 400 s of program time; returns what it printed.
+    std::string monitor(const std::string& user) const {
+        auto vars = env(user);
+        vars["QMV_STOP_AFTER"] = "400000";
+        ProgramRun run((inst / "QMV ORVESTA").string(), vars);
+        EXPECT_EQ(run.finish(), 0) << run.output();
+        return run.output();
+    }
+};
+
+TEST(ModelInstall, TheMonitorStartedFromTheFolderUsesTheInstalledModelsLimits) {
+    Installation setup;
+    fs::copy_file(kModels / "default", setup.inst / "Model" / "default");
+    // The default machine's CPU passes 60 °C every two minutes: the default
+    // board's model (CPU Max 60) alarms, a bus-driver board's (70) does not.
+    // With one model in the folder, item 0 is that model.
+    const struct {
+        const char* model;
+        bool alarms;
+    } cases[] = {{"driver-ati.ini", false}, {"default.ini", true}};
+    int user = 0;
+    for (const auto& c : cases) {
+        for (const auto& entry : fs::directory_iterator(setup.inst / "Model"))
+            if (entry.path().extension() == ".ini") fs::remove(entry.path());
+        fs::copy_file(kModels / c.model, setup.inst / "Model" / c.model);
+        ProgramRun select((setup.inst / "ModelSelect").string(), setup.env("installer"),
+                          {setup.inst.string() + "/"});
+        ASSERT_EQ(select.finish(), 0) << select.output();
+        const std::string out = setup.monitor("user" + std::to_string(user++));
+        EXPECT_NE(out.find(" CPU "), std::string::npos) << c.model << out;  // it monitors
+        EXPECT_EQ(out.find(kCpuAlarm) != std::string::npos, c.alarms) << c.model << out;
+    }
+}
+
+}  // namespace
+}  // namespace qmv::test
