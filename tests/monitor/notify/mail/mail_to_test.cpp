@@ -19,8 +19,13 @@ TEST_F(MailToTest, ImplicitTlsWithLoginDeliversTheHtmlMail) {
     settings.MailSubject = "Alarm on Zürich-7: Lüfterdrehzahl zu niedrig, bitte prüfen! (Gerät 3)";
     settings.SendTo = "ops@example.test, \"Shift, Night\" <night@example.test>";
 
+    // Window messages keep flowing while the mail goes out.
+    std::vector<std::string> seenDuringSend;
+    p.app.post([&] { seenDuringSend.push_back(form.Message_Lbl->caption()); });
+
     ASSERT_EQ(mailTo(), 1) << p.output.str() << debug;
 
+    EXPECT_EQ(seenDuringSend, std::vector<std::string>{"m102"});
     const auto mails = server.messages();
     ASSERT_EQ(mails.size(), 1u);
     const ReceivedMail& mail = mails[0];
