@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -118,6 +119,20 @@ std::vector<std::string> LoopbackSmtpServer::clearLines() const {
 
 std::vector<std::string> LoopbackSmtpServer::tlsLines() const {
     return transcript('T');
+}
+
+std::vector<std::string> LoopbackSmtpServer::credentialsInClear() const {
+    std::vector<std::string> found;
+    for (const auto& line : clearLines()) {
+        std::string upper = line;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        bool secret = upper.rfind("AUTH", 0) == 0;
+        for (const char* s : {kPassword, kUserBase64, kPasswordBase64, kPlainLoginBase64}) {
+            secret = secret || line.find(s) != std::string::npos;
+        }
+        if (secret) found.push_back(line);
+    }
+    return found;
 }
 
 int closedLoopbackPort() {

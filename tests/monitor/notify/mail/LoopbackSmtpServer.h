@@ -17,6 +17,11 @@ namespace qmv::monitor::test_support {
 // The login the server accepts when it asks for one.
 inline constexpr const char kUser[] = "alarm@example.test";
 inline constexpr const char kPassword[] = "Secret pass 42";
+// The login as AUTH LOGIN and AUTH PLAIN put it on the wire.
+inline constexpr const char kUserBase64[] = "YWxhcm1AZXhhbXBsZS50ZXN0";
+inline constexpr const char kPasswordBase64[] = "U2VjcmV0IHBhc3MgNDI=";
+inline constexpr const char kPlainLoginBase64[] =
+    "AGFsYXJtQGV4YW1wbGUudGVzdABTZWNyZXQgcGFzcyA0Mg==";
 
 struct SmtpServerOptions {
     SmtpServerOptions(std::string mode = "plain", std::string auth = "none",
@@ -50,6 +55,9 @@ class LoopbackSmtpServer {
     std::vector<std::string> clearLines() const;
     // Lines read inside TLS.
     std::vector<std::string> tlsLines() const;
+    // Clear lines that carry an AUTH command, the password or the login in
+    // its wire forms (the user name alone is the public sender address).
+    std::vector<std::string> credentialsInClear() const;
 
     // The CA file that verifies the server's certificate (for "localhost").
     static std::filesystem::path caFile();

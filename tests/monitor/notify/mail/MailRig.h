@@ -17,9 +17,6 @@
 
 namespace qmv::monitor::test_support {
 
-// kPassword as AUTH LOGIN sends it.
-inline constexpr const char kPasswordBase64[] = "U2VjcmV0IHBhc3MgNDI=";
-
 class MailRig : public ::testing::Test {
   protected:
     MailRig() {

@@ -83,12 +83,11 @@ TEST_P(MailWithoutAuthentication, SendsAsTheServerAllows) {
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_EQ(mails[0].body, "plain route");
     EXPECT_EQ(mails[0].login, c.loginExpected ? kUser : "");
-    std::vector<std::string> clear;
-    for (const auto& line : server.clearLines()) clear.push_back(line.substr(0, line.find(' ')));
-    if (c.clearLines.empty()) {
+    EXPECT_TRUE(server.credentialsInClear().empty());
+    if (!c.clearLines.empty()) {
+        std::vector<std::string> clear;
         for (const auto& line : server.clearLines())
-            EXPECT_EQ(line.find("AUTH"), std::string::npos);
-    } else {
+            clear.push_back(line.substr(0, line.find(' ')));
         EXPECT_EQ(clear, c.clearLines);
     }
     expectPasswordKept();
@@ -134,7 +133,7 @@ TEST_P(MailFailure, ClearsTheAlarmFlagAndWarns) {
     EXPECT_EQ(p.ui.boxes[0].text, "Mail failed.\nCheck the mail settings.");
     EXPECT_EQ(p.ui.boxes[0].caption, "Warning");
     EXPECT_EQ(p.ui.boxes[0].flags, platform::mb::Ok | platform::mb::IconWarning);
-    for (const auto& line : server.clearLines()) EXPECT_EQ(line.find("AUTH"), std::string::npos);
+    EXPECT_TRUE(server.credentialsInClear().empty());
     expectPasswordKept();
 }
 

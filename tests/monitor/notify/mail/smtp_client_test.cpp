@@ -31,10 +31,8 @@ TEST(SmtpClientTest, RequiredStartTlsIsNotSkipped) {
                              "Subject: x\r\n\r\nbody\r\n", {}, {}),
                  SmtpError);
     EXPECT_TRUE(server.messages().empty());
-    for (const auto& line : server.clearLines()) {
-        EXPECT_EQ(line.find("AUTH"), std::string::npos) << line;
-        EXPECT_EQ(line.find("MAIL"), std::string::npos) << line;
-    }
+    EXPECT_TRUE(server.credentialsInClear().empty());
+    for (const auto& line : server.clearLines()) EXPECT_NE(line.rfind("MAIL", 0), 0u) << line;
 }
 
 // Without a login, StartTlsIfOffered still asks for the login to travel in
@@ -47,9 +45,7 @@ TEST(SmtpClientTest, ALoginMakesStartTlsRequired) {
     EXPECT_THROW(client.send(endpoint, SmtpLogin{kUser, kPassword}, {kUser, {"ops@example.test"}},
                              "Subject: x\r\n\r\nbody\r\n", {}, {}),
                  SmtpError);
-    for (const auto& line : server.clearLines()) {
-        EXPECT_EQ(line.find("AUTH"), std::string::npos) << line;
-    }
+    EXPECT_TRUE(server.credentialsInClear().empty());
 }
 
 }  // namespace
