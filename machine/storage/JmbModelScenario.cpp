@@ -27,6 +27,9 @@ bool JmbControllerModel::unplug(int port) {
         if (!raids_[v].present) continue;
         for (auto& m : raids_[v].members) {
             if (m.port != port) continue;
+            // The member drops out: plugged back, the disk rejoins only
+            // through a rebuild.
+            m.port = -1;
             raiseRaidEvent(v);
             refreshState(v);
         }

@@ -248,10 +248,12 @@ void MonitorCycle::showAlarmMessage(int messageNumber) {
     form_.Message_Lbl->setCaption(tables_.message(messageNumber));
 }
 
-void MonitorCycle::fireAlarmChannels(const std::string& sizeText) {
+void MonitorCycle::fireAlarmChannels(const std::string& sizeText, ChannelOptions options) {
     if (settings_.PopupMessageAlarm) {
         settings_.PopupText = form_.Message_Lbl->caption();
-        alarms_.PopupFontSize = platform::strToIntDef(sizeText, alarms_.PopupFontSize);
+        if (options.setPopupFontSize) {
+            alarms_.PopupFontSize = platform::strToIntDef(sizeText, alarms_.PopupFontSize);
+        }
         if (hooks.showPopup) hooks.showPopup();
     }
     if (settings_.EmailAlarm) alarms_.MailRequested = true;
@@ -261,7 +263,7 @@ void MonitorCycle::fireAlarmChannels(const std::string& sizeText) {
         log_.writeLine();
         form_.LogTimer->setEnabled(true);
     }
-    form_.BlinkTimer->setEnabled(true);
+    if (options.blink) form_.BlinkTimer->setEnabled(true);
 }
 
 void MonitorCycle::mailStep() {

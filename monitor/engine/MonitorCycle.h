@@ -21,6 +21,13 @@ namespace qmv::monitor {
 
 class MonitorCycle;
 
+// How one event fires the channels. The RAID backends differ from the
+// sensor items: one keeps the popup's font size, one does not blink.
+struct ChannelOptions {
+    bool setPopupFontSize = true;
+    bool blink = true;
+};
+
 // What the cycle reaches outside the main window. Empty hooks do nothing.
 struct CycleHooks {
     SensorSampler sample;
@@ -52,7 +59,7 @@ class MonitorCycle {
     bool running() const { return running_; }
 
     // The alarm channels for one event, given the font-size text of its message.
-    void fireAlarmChannels(const std::string& sizeText);
+    void fireAlarmChannels(const std::string& sizeText, ChannelOptions options = {});
     // For the RAID step: its disks are normal again.
     void hidePopup() {
         if (hooks.hidePopup) hooks.hidePopup();

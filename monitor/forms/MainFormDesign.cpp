@@ -41,8 +41,10 @@ constexpr int kWideWidth = 120;
 constexpr int kWideColumns[] = {12, 146};
 
 constexpr Rect kRaidStatus{8, 8, 273, 13};
-constexpr Rect kRaidGrid{8, 28, 273, 80};
-constexpr Rect kDiskGrid{8, 116, 273, 80};
+// Three rows of 37 pixels and their grid lines.
+constexpr Rect kRaidGrid{8, 28, 273, 117};
+constexpr Rect kDiskGrid{8, 153, 273, 80};
+constexpr int kRaidGridRowHeight = 37;
 constexpr int kRaidGridCols = 3;
 constexpr int kRaidGridRows = 3;
 constexpr int kDiskGridCols = 2;
@@ -159,6 +161,7 @@ void TMainFormDesign::buildRaidTab() {
     RAIDStatus->setVisible(false);
     StringGrid1 = placed(make<platform::StringGrid>("StringGrid1", kRaidGridCols, kRaidGridRows),
                          *RAIDTab, kRaidGrid);
+    StringGrid1->defaultRowHeight = kRaidGridRowHeight;
     StringGrid2 = placed(make<platform::StringGrid>("StringGrid2", kDiskGridCols, kDiskGridRows),
                          *RAIDTab, kDiskGrid);
     StringGrid2->setVisible(false);

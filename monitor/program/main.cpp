@@ -9,6 +9,7 @@
 #include "monitor/hardware/PortIoSensorPath.h"
 #include "monitor/notify/mail/AlarmMail.h"
 #include "monitor/program/DriverPathWiring.h"
+#include "monitor/program/RaidWiring.h"
 #include "monitor/program/SessionSignals.h"
 #include "monitor/shell/MainForm.h"
 #include "platform/SystemServices.h"
@@ -96,6 +97,9 @@ int runProgram(const platform::RunEnvironment& env) {
     steps.sendAlarmMail = [&mailer](std::uint32_t alarmWord) {
         if (mailer) mailer->sendAlarmReport(alarmWord);
     };
+    // RAID controllers behind the machine's drives.
+    monitor::RaidWiring raid(*pc, services, settings, tables);
+    raid.fill(steps);
     platform::Form root(nullptr, "Application", "TApplication");
 
     try {

@@ -64,7 +64,7 @@ TMainForm::TMainForm(platform::Component* owner, StartupServices& services, Proc
     if (steps_.bindPortIo && !steps_.bindPortIo(services_, state_)) throw StartupAbort{0};
     state_.ChipCode = 0x50;
     if (steps_.detectSensors && !steps_.detectSensors(services_, state_)) throw StartupAbort{0};
-    if (steps_.selectRaidBackend) steps_.selectRaidBackend(services_, state_);
+    if (steps_.selectRaidBackend) steps_.selectRaidBackend(services_, state_, *this);
 }
 
 TMainForm::~TMainForm() {
@@ -182,6 +182,11 @@ void TMainForm::prepareRaidGrids() {
         settings_.RaidMonitorEnable ? tables_.message(kMsgRaidMonitoring) : "";
     StringGrid1->setCell(1, 1, raidCell);
     StringGrid1->setCell(2, 1, raidCell);
+    // The language gave RAIDStatus its designed caption; the reason why RAID
+    // monitoring is off must stay.
+    if (state_.RaidStatusMessage != 0) {
+        RAIDStatus->setCaption(tables_.message(state_.RaidStatusMessage));
+    }
 }
 
 bool TMainForm::anyMonitorEnabled() const {
@@ -356,6 +361,15 @@ void TMainForm::BlinkTimerTimer() {
     tray_.modify(alarms_.BlinkPhase, tables_.message(kMsgProgramTitle));
 }
 
+// The two disk states and the volume's summary, while RAID is monitored.
+std::string TMainForm::raidLine() const {
+    if (!settings_.RaidMonitorEnable) return "";
+    std::string line =
+        " | DISK0 " + StringGrid1->cell(1, 1) + " | DISK1 " + StringGrid1->cell(2, 1);
+    if (RAIDStatus->visible()) line += " | " + RAIDStatus->caption();
+    return line;
+}
+
 void TMainForm::printCycleLine() {
     auto* backend = services_.app.backend();
     if (backend == nullptr) return;
@@ -366,8 +380,8 @@ void TMainForm::printCycleLine() {
     std::string line = stamp + std::string("CPU ") + shown(CPUTemperture_Lbl) + " | SYS " +
                        shown(SYSTemperture_Lbl) + " | FAN1 " + shown(FAN1RPM_Lbl) + " | FAN2 " +
                        shown(FAN2RPM_Lbl) + " | 3.3V " + shown(V3_Lbl) + " | 5V " + shown(V5_Lbl) +
-                       " | 12V " + shown(V12_Lbl) + " | VCore " + shown(VCore_Lbl) + " | " +
-                       Message_Lbl->caption();
+                       " | 12V " + shown(V12_Lbl) + " | VCore " + shown(VCore_Lbl) + raidLine() +
+                       " | " + Message_Lbl->caption();
     backend->statusLine(line);
 }
 

@@ -25,7 +25,8 @@ namespace qmv::monitor {
 struct StartupSteps {
     std::function<bool(StartupServices&, ProcessState&)> bindPortIo;
     std::function<bool(StartupServices&, ProcessState&)> detectSensors;
-    std::function<void(StartupServices&, ProcessState&)> selectRaidBackend;
+    // Chooses the RAID backend; may hide the RAID tab and switch RAID monitoring off.
+    std::function<void(StartupServices&, ProcessState&, TMainFormDesign&)> selectRaidBackend;
     // Frees the libraries and handles of the steps above on close.
     std::function<void(ProcessState&)> releaseHardware;
     // What the monitor cycle reads and where its RAID and mail steps go.
@@ -86,6 +87,7 @@ class TMainForm : public TMainFormDesign {
     void determineWindowsVersion();
     void determineBitness();
     void prepareRaidGrids();
+    std::string raidLine() const;
     bool anyMonitorEnabled() const;
     void trayCallback(intptr_t mouseMessage);
     void wireEvents();

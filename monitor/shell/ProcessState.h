@@ -16,6 +16,8 @@ struct ProcessState {
     uint8_t OsBitness = kOsBitness32;
     int ChipCode = 0;
     uint8_t RaidKind = 0;  // 0 none, 1 storage box, 2 RAID controller
+    // Why RAID monitoring is off for this run (a message number), 0 while it is on.
+    int RaidStatusMessage = 0;
     bool ExitRequested = false;
     bool SessionEnding = false;
 };

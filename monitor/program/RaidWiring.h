@@ -1,0 +1,29 @@
+// Connects RAID monitoring to the simulated machine: the physical drives
+// its controllers present, and the start-up and cycle steps.
+#pragma once
+
+#include <memory>
+
+#include "jmb39x/JmbControllers.h"
+#include "machine/Machine.h"
+#include "monitor/raid/RaidMonitor.h"
+#include "monitor/shell/MainForm.h"
+#include "platform/devices/Device.h"
+
+namespace qmv::monitor {
+
+class RaidWiring {
+  public:
+    RaidWiring(machine::Machine& pc, StartupServices& services, AppSettings& settings,
+               const LanguageTables& tables);
+
+    // Sets the RAID start-up step and the cycle's RAID step.
+    void fill(StartupSteps& steps);
+
+  private:
+    platform::DeviceRegistry drives_;
+    std::unique_ptr<jmb39x::JmbControllers> controllers_;
+    std::unique_ptr<RaidMonitor> raid_;
+};
+
+}  // namespace qmv::monitor
