@@ -91,7 +91,7 @@ TEST_F(RaidProgramTest, ScenarioMachineInLinesLogAndDebugger) {
     const std::string out = run("raid-events", kHour * 3 / 4);
 
     const auto cycles = linesWith(out, "| DISK0 ");
-    ASSERT_GT(cycles.size(), 1500u);
+    ASSERT_GT(cycles.size(), 1500u) << out.substr(0, 500);
     EXPECT_NE(cycles.front().find("DISK0 Normal | DISK1 Normal | RAID status: Normal | "
                                   "System status normal"),
               std::string::npos)
