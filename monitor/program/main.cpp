@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "machine/Machine.h"
-#include "monitor/forms/KRSetFormDesign.h"
 #include "monitor/hardware/PortIoSensorPath.h"
 #include "monitor/notify/mail/AlarmMail.h"
 #include "monitor/program/DriverPathWiring.h"
 #include "monitor/program/RaidWiring.h"
 #include "monitor/program/SessionSignals.h"
+#include "monitor/shell/KRSetForm.h"
 #include "monitor/shell/MainForm.h"
 #include "platform/SystemServices.h"
 #include "platform/app/Application.h"
@@ -115,7 +115,7 @@ int runProgram(const platform::RunEnvironment& env) {
         // the rest of the handler is skipped, the program goes on.
         app.handleEvent([&mainForm] { mainForm.FormCreate(); });
         app.mainForm = &mainForm;
-        auto& setForm = root.make<monitor::TKRSetFormDesign>();
+        auto& setForm = root.make<monitor::TKRSetForm>(services, state, settings, tables, mainForm);
         auto& messageForm = root.make<monitor::TMessageForm>(settings, mainForm.alarms(), tables);
         messageForm.FormCreate();
         mainForm.MessageForm = &messageForm;
