@@ -366,7 +366,7 @@ void TKRSetForm::Test_cmdClick() {
         showMessage(kMsgNoMailClient);
         return;
     }
-    TestMailFields mail;
+    TestMailInput mail;
     mail.host = SMTP_Edit->text();
     mail.userName = SMTPName_Edit->text();
     mail.body = kTestMailText;

@@ -16,7 +16,7 @@
 namespace qmv::monitor {
 
 // What the Test button sends, as typed in the dialog (nothing is saved).
-struct TestMailFields {
+struct TestMailInput {
     std::string host;
     std::string userName;
     std::string body;
@@ -50,7 +50,7 @@ class TKRSetForm : public TKRSetFormDesign {
 
     // Where the Test button's mail goes. Unset, the button shows that no
     // mail client is present.
-    std::function<void(const TestMailFields&)> MailTest;
+    std::function<void(const TestMailInput&)> MailTest;
     // Shows a folder in the desktop's file manager; false when it cannot.
     std::function<bool(const std::filesystem::path&)> openFolder;
 

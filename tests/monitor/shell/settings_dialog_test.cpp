@@ -432,8 +432,8 @@ TEST_F(SettingsDialogTest, ControlsOfTheDialog) {
 
 TEST_F(SettingsDialogTest, TestButtonSendsWhatIsTypedWithoutSaving) {
     auto& d = open();
-    std::vector<TestMailFields> sent;
-    d.MailTest = [&](const TestMailFields& mail) { sent.push_back(mail); };
+    std::vector<TestMailInput> sent;
+    d.MailTest = [&](const TestMailInput& mail) { sent.push_back(mail); };
     d.LoginGBox->setVisible(false);
     d.SMTP_Edit->setText("smtp.example.test");
     d.SMTPName_Edit->setText("alarm@example.test");
@@ -445,7 +445,7 @@ TEST_F(SettingsDialogTest, TestButtonSendsWhatIsTypedWithoutSaving) {
     const std::string before = file();
     click(*d.Test_cmd);
     ASSERT_EQ(sent.size(), 1u);
-    const TestMailFields& m = sent[0];
+    const TestMailInput& m = sent[0];
     EXPECT_EQ(m.host, "smtp.example.test");
     EXPECT_EQ(m.userName, "alarm@example.test");
     EXPECT_EQ(m.body, "TEST QMV ORVESTA");
