@@ -18,7 +18,6 @@ using Design = TKRSetFormDesign;
 namespace mb = platform::mb;
 
 constexpr char kBackspace = 8;
-constexpr const char* kTestMailText = "TEST QMV ORVESTA";
 
 constexpr int kMsgDetectTimeNotInteger = 12;
 constexpr int kMsgDetectTimeTooShort = 13;
@@ -31,7 +30,6 @@ constexpr int kMsgMaxRecordTimeEmpty = 124;
 constexpr int kMsgMaxRecordTimeRange = 125;
 constexpr int kMsgSslPortEmpty = 126;
 constexpr int kMsgFolderNotOpened = 150;
-constexpr int kMsgNoMailClient = 151;
 
 constexpr std::int32_t kShortestDetectTime = 1000;
 constexpr const char* kShortestDetectTimeText = "1000";
@@ -201,6 +199,9 @@ TKRSetForm::TKRSetForm(platform::Component* owner, StartupServices& services,
                        const ProcessState& state, AppSettings& settings, LanguageTables& tables,
                        platform::Form& mainWindow)
     : TKRSetFormDesign(owner),
+      sendTestMail([this](const TestMailFields& fields) {
+          monitor::MailTest(services_.app, fields, MailTransport{&services_.host});
+      }),
       openFolder(platform::openFolder),
       services_(services),
       state_(state),
@@ -362,21 +363,15 @@ void TKRSetForm::PCName_lblClick() {
 }
 
 void TKRSetForm::Test_cmdClick() {
-    if (!MailTest) {
-        showMessage(kMsgNoMailClient);
-        return;
-    }
-    TestMailInput mail;
+    TestMailFields mail;
     mail.host = SMTP_Edit->text();
     mail.userName = SMTPName_Edit->text();
-    mail.body = kTestMailText;
-    mail.subject = kTestMailText;
     mail.recipients = ToAddress_Edit->text();
     mail.portText = SSLPort_Edit->text();
     mail.password = SMTPPassword_Edit->text();
     mail.authentication = SSLEnable_chk->checked();
-    mail.encryptionIndex = SSLEncry_cmb->itemIndex();
-    MailTest(mail);
+    mail.encryption = SSLEncry_cmb->itemIndex();
+    sendTestMail(mail);
 }
 
 // ---- OK and Cancel -------------------------------------------------------

@@ -8,25 +8,13 @@
 #include <string>
 
 #include "monitor/forms/KRSetFormDesign.h"
+#include "monitor/notify/mail/TestMail.h"
 #include "monitor/settings/AppSettings.h"
 #include "monitor/settings/MessageTables.h"
 #include "monitor/shell/ProcessState.h"
 #include "monitor/shell/StartupServices.h"
 
 namespace qmv::monitor {
-
-// What the Test button sends, as typed in the dialog (nothing is saved).
-struct TestMailInput {
-    std::string host;
-    std::string userName;
-    std::string body;
-    std::string subject;
-    std::string recipients;
-    std::string portText;
-    std::string password;
-    bool authentication = false;
-    int encryptionIndex = 0;  // item index of SSLEncry_cmb, -1 for a typed text
-};
 
 class TKRSetForm : public TKRSetFormDesign {
   public:
@@ -48,9 +36,8 @@ class TKRSetForm : public TKRSetFormDesign {
     void ChangePass_chkClick();
     void Password_OK_cmdClick();
 
-    // Where the Test button's mail goes. Unset, the button shows that no
-    // mail client is present.
-    std::function<void(const TestMailInput&)> MailTest;
+    // Sends the Test button's mail: MailTest over the real transport.
+    std::function<void(const TestMailFields&)> sendTestMail;
     // Shows a folder in the desktop's file manager; false when it cannot.
     std::function<bool(const std::filesystem::path&)> openFolder;
 

@@ -12,6 +12,7 @@
 #include "monitor/settings/SettingsFile.h"
 #include "monitor/shell/KRSetForm.h"
 #include "monitor/shell/MainForm.h"
+#include "tests/monitor/notify/mail/LoopbackSmtpServer.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/support/TestPlatform.h"
 
@@ -64,6 +65,12 @@ class SettingsDialogTest : public ::testing::Test {
             dialog->FormShow();
             p.app.post(action);
         };
+    }
+
+    void enterPassword(TKRSetForm& d) {
+        d.edPasswd->setText(build::DefaultSetupPassword);
+        click(*d.Password_OK_cmd);
+        ASSERT_FALSE(d.LoginGBox->visible());
     }
 
     // A refused OK would leave the modal loop waiting for ever.
@@ -432,9 +439,9 @@ TEST_F(SettingsDialogTest, ControlsOfTheDialog) {
 
 TEST_F(SettingsDialogTest, TestButtonSendsWhatIsTypedWithoutSaving) {
     auto& d = open();
-    std::vector<TestMailInput> sent;
-    d.MailTest = [&](const TestMailInput& mail) { sent.push_back(mail); };
-    d.LoginGBox->setVisible(false);
+    std::vector<TestMailFields> sent;
+    d.sendTestMail = [&](const TestMailFields& mail) { sent.push_back(mail); };
+    enterPassword(d);
     d.SMTP_Edit->setText("smtp.example.test");
     d.SMTPName_Edit->setText("alarm@example.test");
     d.SMTPPassword_Edit->setText("pw");
@@ -445,7 +452,7 @@ TEST_F(SettingsDialogTest, TestButtonSendsWhatIsTypedWithoutSaving) {
     const std::string before = file();
     click(*d.Test_cmd);
     ASSERT_EQ(sent.size(), 1u);
-    const TestMailInput& m = sent[0];
+    const TestMailFields& m = sent[0];
     EXPECT_EQ(m.host, "smtp.example.test");
     EXPECT_EQ(m.userName, "alarm@example.test");
     EXPECT_EQ(m.body, "TEST QMV ORVESTA");
@@ -454,9 +461,32 @@ TEST_F(SettingsDialogTest, TestButtonSendsWhatIsTypedWithoutSaving) {
     EXPECT_EQ(m.portText, "25");
     EXPECT_EQ(m.password, "pw");
     EXPECT_TRUE(m.authentication);
-    EXPECT_EQ(m.encryptionIndex, -1);
+    EXPECT_EQ(m.encryption, -1);
     EXPECT_EQ(file(), before);
     EXPECT_NE(settings.Smtp, "smtp.example.test");
+}
+
+// The button as built: the typed account reaches a real server, nothing saved.
+TEST_F(SettingsDialogTest, TestButtonMailsThroughTheTypedServer) {
+    using namespace test_support;
+    LoopbackSmtpServer server({"implicit", "login"});
+    host.env["SSL_CERT_FILE"] = LoopbackSmtpServer::caFile().string();
+    auto& d = open();
+    const std::string before = file();
+    enterPassword(d);
+    d.SMTP_Edit->setText("localhost");
+    d.SMTPName_Edit->setText(kUser);
+    d.SMTPPassword_Edit->setText(kPassword);
+    d.ToAddress_Edit->setText("ops@example.test");
+    d.SSLEnable_chk->setChecked(true);
+    d.SSLPort_Edit->setText(std::to_string(server.port()));
+    click(*d.Test_cmd);
+    EXPECT_TRUE(p.ui.boxes.empty()) << p.ui.boxes.front().text;
+    const auto mails = server.messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].headers.at("Subject"), "TEST QMV ORVESTA");
+    EXPECT_EQ(mails[0].envelope.back(), "ops@example.test");
+    EXPECT_EQ(file(), before);
 }
 
 TEST_F(SettingsDialogTest, FailedSaveShowsTheErrorKeepsTheDialogAndTheValuesInMemory) {
