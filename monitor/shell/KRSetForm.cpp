@@ -437,6 +437,9 @@ bool TKRSetForm::fieldsAreValid() {
 }
 
 void TKRSetForm::copyFields() {
+    // The one field the checks do not convert: a port too large for a number
+    // stops here, before anything is copied.
+    const std::int32_t sslPort = platform::strToInt(SSLPort_Edit->text());
     settings_.DetectTime = platform::strToInt(DetectTime_Edit->text());
     for (const auto& f : kLimitFields) {
         settings_.*f.field = platform::strToInt((this->*f.edit)->text());
@@ -457,7 +460,7 @@ void TKRSetForm::copyFields() {
     }
     for (const auto& f : kEmailFields) settings_.*f.field = (this->*f.edit)->text();
     settings_.Authentication = SSLEnable_chk->checked();
-    settings_.SslPort = platform::strToInt(SSLPort_Edit->text());
+    settings_.SslPort = sslPort;
     settings_.Encryption = SSLEncry_cmb->itemIndex();
     settings_.RecordTime = platform::strToInt(LogTime_Edit->text());
     settings_.MaxRecordTime = platform::strToInt(LogMaxTime_Edit->text());

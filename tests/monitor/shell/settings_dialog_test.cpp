@@ -316,6 +316,18 @@ TEST_F(SettingsDialogTest, EmptyRecordTimeWithLoggingOffStopsWithTheConversionEr
     EXPECT_EQ(settings.RecordTime, 5);
 }
 
+TEST_F(SettingsDialogTest, PortTooLargeForANumberStopsBeforeAnythingIsCopied) {
+    auto& d = open();
+    const AppSettings before = settings;
+    d.DetectTime_Edit->setText("5000");
+    d.SSLPort_Edit->setText("99999999999");
+    click(*d.OK_cmd);
+    ASSERT_EQ(p.ui.boxes.size(), 1u);
+    EXPECT_EQ(p.ui.boxes[0].text, "'99999999999' is not a valid integer value");
+    EXPECT_TRUE(d.visible());
+    EXPECT_EQ(settings, before);
+}
+
 TEST_F(SettingsDialogTest, OkCopiesEverySettingAndSavesIt) {
     auto& d = open("[Log]\nRecord Time=1\n[Alarm]\nE-mail Alarm=1\n");
     host.decimal = ",";
