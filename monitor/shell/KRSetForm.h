@@ -55,6 +55,7 @@ class TKRSetForm : public TKRSetFormDesign {
     void switchLanguageIfChanged();
     void copyCheckBoxes();
     void coverEmailGroup();
+    void uncoverEmailGroup();
     bool changePassword();
     void showMessage(int messageNumber);
     std::filesystem::path languageFolder() const;

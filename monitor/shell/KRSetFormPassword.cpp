@@ -19,12 +19,20 @@ constexpr int kMsgPasswordWrong = 50;
 
 }  // namespace
 
-// The panel lies over the group again and holds no typed password.
+// The panel lies over the group again and holds no typed password. The
+// group itself is hidden while covered, so that no key (Tab) reaches its
+// fields under the panel.
 void TKRSetForm::coverEmailGroup() {
     edPasswd->setText("");
     N1Password_txt->setText("");
     N2Password_txt->setText("");
     LoginGBox->setVisible(true);
+    EmailGBox->setVisible(false);
+}
+
+void TKRSetForm::uncoverEmailGroup() {
+    EmailGBox->setVisible(true);
+    LoginGBox->setVisible(false);
 }
 
 void TKRSetForm::ChangePass_chkClick() {
@@ -43,7 +51,7 @@ void TKRSetForm::Password_OK_cmdClick() {
         return;
     }
     if (edPasswd->text() == settings_.StoredPassword) {
-        LoginGBox->setVisible(false);
+        uncoverEmailGroup();
         return;
     }
     showMessage(kMsgPasswordWrong);

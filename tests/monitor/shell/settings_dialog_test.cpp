@@ -585,9 +585,12 @@ TEST_F(PasswordPanelTest, OpenModeIsCaseSensitiveAndUncoversTheGroup) {
     enter(otherCase);
     EXPECT_EQ(shownTexts(), shownMessages({50}));
     EXPECT_TRUE(d.LoginGBox->visible());
+    // Under the panel no field of the group can take a key.
+    EXPECT_FALSE(d.SMTP_Edit->showing());
     enter(build::DefaultSetupPassword);
     EXPECT_TRUE(p.ui.boxes.empty());
     EXPECT_FALSE(d.LoginGBox->visible());
+    EXPECT_TRUE(d.SMTP_Edit->showing());
 }
 
 TEST_F(PasswordPanelTest, ChangeModeChecksInOrderAndStoresNothingOnFailure) {
@@ -679,6 +682,7 @@ TEST_F(PasswordPanelTest, EveryShowingStartsCoveredAndEmpty) {
         EXPECT_TRUE(d.edPasswd->text().empty());
         d.show();
         EXPECT_TRUE(d.LoginGBox->visible());
+        EXPECT_FALSE(d.EmailGBox->visible());
     }
 }
 
