@@ -41,6 +41,54 @@ struct Wait {
     }
 };
 
+// What a write waits before the next transfer, and a block before and after.
+constexpr ULONG kWriteSettleMs = 10;
+constexpr ULONG kBlockSettleMs = 100;
+
+// The byte-by-byte block loops of the hosts with one block data register
+// (ICH-style and ALi): a byte-ready wait per byte, a last-byte mark before
+// the last read, and a status clear after each byte.
+struct BlockBytes {
+    ULONG data;    // the block data register
+    ULONG status;  // the status register and the value that clears it
+    UCHAR clear;
+    ULONG lastMark;  // the register and value that mark the last byte of a read
+    UCHAR lastValue;
+};
+
+template <class Ready, class Abort>
+NTSTATUS ReadBlockBytes(Host h, const BlockSpan& span, const BlockBytes& b, Ready ready,
+                        Abort abort) {
+    SMBUS_REQUEST& r = h.r();
+    for (ULONG i = 0; i < span.count; ++i) {
+        if (!ready()) {
+            abort();
+            return STATUS_TIMEOUT;
+        }
+        if (i + 1 == span.count) h.out(b.lastMark, b.lastValue);
+        r.Buffer[span.start + i] = h.in(b.data);
+        h.out(b.status, b.clear);
+    }
+    h.out(b.status, b.clear);
+    return STATUS_SUCCESS;
+}
+
+template <class Ready, class Abort>
+NTSTATUS WriteBlockBytes(Host h, const BlockSpan& span, const BlockBytes& b, Ready ready,
+                         Abort abort) {
+    SMBUS_REQUEST& r = h.r();
+    for (ULONG i = 0; i < span.count; ++i) {
+        h.out(b.data, r.Buffer[span.start + i]);
+        if (!ready()) {
+            abort();
+            return STATUS_TIMEOUT;
+        }
+        h.out(b.status, b.clear);
+    }
+    Delay(kBlockSettleMs);
+    return STATUS_SUCCESS;
+}
+
 inline bool IsWord(const SMBUS_REQUEST& r) {
     return r.Operation == OP_READ_WORD || r.Operation == OP_WRITE_WORD;
 }

@@ -5,9 +5,6 @@ namespace qmv::zendrel::driver {
 
 namespace {
 
-constexpr ULONG kWriteSettleMs = 10;
-constexpr ULONG kBlockSettleMs = 100;
-
 namespace nv {
 constexpr ULONG kProtocol = 0;
 constexpr ULONG kStatus = 1;
@@ -61,6 +58,9 @@ constexpr UCHAR kLastByte = 0x40;
 constexpr UCHAR kAbortRead = 0x04;
 constexpr UCHAR kAbortWrite = 0x36;
 }  // namespace ali
+
+constexpr BlockBytes kAliBlock{ali::kBlockData, ali::kStatus, ali::kClear, ali::kLast,
+                               ali::kLastByte};
 
 namespace amd {
 constexpr ULONG kData = 0;
@@ -296,19 +296,13 @@ NTSTATUS AliRead(Host h) {
     h.out(ali::kCommand, static_cast<UCHAR>(r.Address | 1));
     h.out(ali::kStatus, ali::kClear);
     h.out(ali::kControl, ali::kStartBlock);
-    for (ULONG i = 0; i < span.count; ++i) {
-        if (!AliByteReady(h)) {
+    return ReadBlockBytes(
+        h, span, kAliBlock, [&] { return AliByteReady(h); },
+        [&] {
             h.out(ali::kControl, ali::kAbortRead);
             h.out(ali::kStatus, ali::kClear);
             h.in(ali::kLast);
-            return STATUS_TIMEOUT;
-        }
-        if (i + 1 == span.count) h.out(ali::kLast, ali::kLastByte);
-        r.Buffer[span.start + i] = h.in(ali::kBlockData);
-        h.out(ali::kStatus, ali::kClear);
-    }
-    h.out(ali::kStatus, ali::kClear);
-    return STATUS_SUCCESS;
+        });
 }
 
 NTSTATUS AliWrite(Host h) {
@@ -334,18 +328,13 @@ NTSTATUS AliWrite(Host h) {
     h.out(ali::kCommand, r.Address);
     h.out(ali::kStatus, ali::kClear);
     h.out(ali::kControl, ali::kStartBlock);
-    for (ULONG i = 0; i < span.count; ++i) {
-        h.out(ali::kBlockData, r.Buffer[span.start + i]);
-        if (!AliByteReady(h)) {
+    return WriteBlockBytes(
+        h, span, kAliBlock, [&] { return AliByteReady(h); },
+        [&] {
             h.in(ali::kLast);
             h.out(ali::kControl, ali::kAbortWrite);
             h.out(ali::kStatus, ali::kClear);
-            return STATUS_TIMEOUT;
-        }
-        h.out(ali::kStatus, ali::kClear);
-    }
-    Delay(kBlockSettleMs);
-    return STATUS_SUCCESS;
+        });
 }
 
 NTSTATUS AmdRead(Host h) {

@@ -50,13 +50,16 @@ constexpr UCHAR kStartBlock = 0x15;
 constexpr UCHAR kDone = 0x01;
 }  // namespace sch
 
-constexpr ULONG kWriteSettleMs = 10;
-constexpr ULONG kBlockSettleMs = 100;
+constexpr BlockBytes kIchBlock{ich::kBlockData, ich::kStatus, ich::kClearStatus, ich::kControl,
+                               ich::kLastByte};
 
-NTSTATUS IchBlockFail(Host h) {
+void IchBlockFail(Host h) {
     h.out(ich::kControl, ich::kKill);
     h.out(ich::kStatus, ich::kClearStatus);
-    return STATUS_TIMEOUT;
+}
+
+bool IchByteDone(Host h, Wait w) {
+    return w.until([&] { return (h.in(ich::kStatus)&ich::kByteDone) != 0; });
 }
 
 NTSTATUS IchBlockRead(Host h, Wait w) {
@@ -70,16 +73,8 @@ NTSTATUS IchBlockRead(Host h, Wait w) {
     h.out(ich::kAddress, static_cast<UCHAR>(r.Address | 1));
     h.out(ich::kStatus, ich::kClearStatus);
     h.out(ich::kControl, ich::kStartBlock);
-    for (ULONG i = 0; i < span.count; ++i) {
-        if (!w.until([&] { return (h.in(ich::kStatus)&ich::kByteDone) != 0; })) {
-            return IchBlockFail(h);
-        }
-        if (i + 1 == span.count) h.out(ich::kControl, ich::kLastByte);
-        r.Buffer[span.start + i] = h.in(ich::kBlockData);
-        h.out(ich::kStatus, ich::kClearStatus);
-    }
-    h.out(ich::kStatus, ich::kClearStatus);
-    return STATUS_SUCCESS;
+    return ReadBlockBytes(
+        h, span, kIchBlock, [&] { return IchByteDone(h, w); }, [&] { IchBlockFail(h); });
 }
 
 NTSTATUS IchBlockWrite(Host h, Wait w) {
@@ -91,15 +86,8 @@ NTSTATUS IchBlockWrite(Host h, Wait w) {
     h.out(ich::kAddress, r.Address);
     h.out(ich::kStatus, ich::kClearStatus);
     h.out(ich::kControl, ich::kStartBlock);
-    for (ULONG i = 0; i < span.count; ++i) {
-        h.out(ich::kBlockData, r.Buffer[span.start + i]);
-        if (!w.until([&] { return (h.in(ich::kStatus)&ich::kByteDone) != 0; })) {
-            return IchBlockFail(h);
-        }
-        h.out(ich::kStatus, ich::kClearStatus);
-    }
-    Delay(kBlockSettleMs);
-    return STATUS_SUCCESS;
+    return WriteBlockBytes(
+        h, span, kIchBlock, [&] { return IchByteDone(h, w); }, [&] { IchBlockFail(h); });
 }
 
 // The shared byte / word steps; the host's interrupt bit ends them. An absent

@@ -127,20 +127,33 @@ void JmbControllers::enumerate(bool first) {
     rescan_ = false;
 }
 
-void JmbControllers::resetPass() {
+void JmbControllers::forEachDrive(const DriveVisit& visit) {
     for (int n = 0; n < kJmbDrives; ++n) {
         const std::string path = driveName(n);
-        auto handle = devices_.open(path);
-        if (!handle) continue;
-        const uint32_t lba = chooseMailbox(handle.get());
-        JmbSavedSector keep(handle.get(), path, lba);
-        if (!keep.saved()) continue;
-        channel_.wakeUp(handle.get(), offsetOf(lba));
-        JmbReply reply;
-        channel_.send(handle.get(), offsetOf(lba), jmb_command::ControllerInfo, reply);
-        const uint8_t id[2] = {static_cast<uint8_t>(kResetId), 0};
-        channel_.send(handle.get(), offsetOf(lba), jmb_command::SetControllerId, id, 2, reply);
+        if (auto handle = devices_.open(path)) visit(n, *handle, path);
     }
+}
+
+uint32_t JmbControllers::wakeAndAsk(platform::DeviceHandle& handle, const std::string& path,
+                                    const ControllerVisit& visit) {
+    const uint32_t lba = chooseMailbox(&handle);
+    JmbSavedSector keep(&handle, path, lba);
+    if (!keep.saved()) return lba;
+    channel_.wakeUp(&handle, offsetOf(lba));
+    JmbReply info;
+    const bool answered = channel_.send(&handle, offsetOf(lba), jmb_command::ControllerInfo, info);
+    visit(lba, answered ? &info : nullptr);
+    return lba;
+}
+
+void JmbControllers::resetPass() {
+    forEachDrive([&](int, platform::DeviceHandle& handle, const std::string& path) {
+        wakeAndAsk(handle, path, [&](uint32_t lba, const JmbReply*) {
+            const uint8_t id[2] = {static_cast<uint8_t>(kResetId), 0};
+            JmbReply reply;
+            channel_.send(&handle, offsetOf(lba), jmb_command::SetControllerId, id, 2, reply);
+        });
+    });
 }
 
 bool JmbControllers::assignNewId(uint16_t& id) const {
@@ -175,48 +188,41 @@ void JmbControllers::assignPass(bool first) {
     count_ = 0;
     seenCount_ = 0;
     if (first) std::memset(known_, 0, sizeof known_);
-    for (int n = 0; n < kJmbDrives; ++n) {
-        const std::string path = driveName(n);
-        auto handle = devices_.open(path);
-        if (!handle) continue;
-        if (first) identifyInto(handle.get(), path, known_[n]);
-        const uint32_t lba = chooseMailbox(handle.get());
-        JmbSavedSector keep(handle.get(), path, lba);
-        if (!keep.saved()) continue;
-        channel_.wakeUp(handle.get(), offsetOf(lba));
-        JmbReply info;
-        if (!channel_.send(handle.get(), offsetOf(lba), jmb_command::ControllerInfo, info))
-            continue;
-
-        const uint16_t id = reportedId(info);
-        if (id <= kHighestUnassignedId) {
-            uint16_t fresh = 0;
-            if (!assignNewId(fresh)) continue;
-            const uint8_t param[2] = {static_cast<uint8_t>(fresh),
-                                      static_cast<uint8_t>(fresh >> 8)};
-            JmbReply ack;
-            if (!channel_.send(handle.get(), offsetOf(lba), jmb_command::SetControllerId, param, 2,
-                               ack))
-                continue;
-            seen_[seenCount_++] = fresh;
-            addEntry(lba, path, fresh);
-            if (!kFlavour.fixedIdSlots) ++nextId_;
-        } else if (id > kHighestReservedId) {
-            // Assigned earlier in this pass through another drive: the
-            // controller is reached through the latest of its drives.
-            const bool known = std::find(seen_, seen_ + seenCount_, id) != seen_ + seenCount_;
-            if (seenCount_ < kJmbDrives) seen_[seenCount_++] = id;
-            int k = 0;
-            while (k < count_ && entries_[k].id != id) ++k;
-            if (!known || k == count_) {
-                addEntry(lba, path, id);
-            } else {
-                entries_[k].mailboxLba = lba;
-                copyPath(entries_[k].path, path);
-                copyPath(current_[k].path, path);
+    forEachDrive([&](int n, platform::DeviceHandle& handle, const std::string& path) {
+        if (first) identifyInto(&handle, path, known_[n]);
+        wakeAndAsk(handle, path, [&](uint32_t lba, const JmbReply* answer) {
+            if (answer == nullptr) return;
+            const JmbReply& info = *answer;
+            const uint16_t id = reportedId(info);
+            if (id <= kHighestUnassignedId) {
+                uint16_t fresh = 0;
+                if (!assignNewId(fresh)) return;
+                const uint8_t param[2] = {static_cast<uint8_t>(fresh),
+                                          static_cast<uint8_t>(fresh >> 8)};
+                JmbReply ack;
+                if (!channel_.send(&handle, offsetOf(lba), jmb_command::SetControllerId, param, 2,
+                                   ack))
+                    return;
+                seen_[seenCount_++] = fresh;
+                addEntry(lba, path, fresh);
+                if (!kFlavour.fixedIdSlots) ++nextId_;
+            } else if (id > kHighestReservedId) {
+                // Assigned earlier in this pass through another drive: the
+                // controller is reached through the latest of its drives.
+                const bool known = std::find(seen_, seen_ + seenCount_, id) != seen_ + seenCount_;
+                if (seenCount_ < kJmbDrives) seen_[seenCount_++] = id;
+                int k = 0;
+                while (k < count_ && entries_[k].id != id) ++k;
+                if (!known || k == count_) {
+                    addEntry(lba, path, id);
+                } else {
+                    entries_[k].mailboxLba = lba;
+                    copyPath(entries_[k].path, path);
+                    copyPath(current_[k].path, path);
+                }
             }
-        }
-    }
+        });
+    });
 }
 
 bool JmbControllers::readJmbControllerStatus(int k, JmbControllerRecord& out) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,17 @@ class JmbControllers {
     }
 
   private:
+    // The walk every pass over the drives shares: each drive that opens, in
+    // order; and on one drive, choose the mailbox, keep its sector while the
+    // visit lasts, wake the controller and ask ControllerInfo. The visit
+    // gets the mailbox and the answer (null when none came); it is not made
+    // when the sector cannot be saved. Returns the mailbox chosen.
+    using DriveVisit =
+        std::function<void(int drive, platform::DeviceHandle&, const std::string& path)>;
+    using ControllerVisit = std::function<void(uint32_t lba, const JmbReply* info)>;
+    void forEachDrive(const DriveVisit& visit);
+    uint32_t wakeAndAsk(platform::DeviceHandle& handle, const std::string& path,
+                        const ControllerVisit& visit);
     std::unique_ptr<platform::DeviceHandle> openController(int k);
     uint32_t chooseMailbox(platform::DeviceHandle* handle);
     void enumerate(bool first);

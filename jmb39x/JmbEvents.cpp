@@ -1,7 +1,6 @@
 // What the monitor asks every cycle: did the drives change, did a
 // controller raise an event, and the details behind an event.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "jmb39x/JmbControllers.h"
@@ -13,12 +12,6 @@ namespace {
 #ifndef QMV_JMB_RAIDINFO
 int64_t offsetOf(uint32_t lba) {
     return int64_t{lba} * kJmbBlockSize;
-}
-
-std::string driveName(int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "\\\\.\\PhysicalDrive%d", n);
-    return name;
 }
 
 // Event byte positions and the bits that count.
@@ -80,10 +73,9 @@ bool jmbDriveTablesDiffer(const JmbDriveIdentity (&a)[kJmbDrives],
 bool JmbControllers::checkJmbDriveChange() {
     if (scanCount_ > 0) {
         std::memset(scratch_, 0, sizeof scratch_);
-        for (int n = 0; n < kJmbDrives; ++n) {
-            const std::string path = driveName(n);
-            if (auto handle = devices_.open(path)) identifyInto(handle.get(), path, scratch_[n]);
-        }
+        forEachDrive([&](int n, platform::DeviceHandle& handle, const std::string& path) {
+            identifyInto(&handle, path, scratch_[n]);
+        });
         if (jmbDriveTablesDiffer(known_, scratch_)) rescan_ = true;
         std::memcpy(known_, scratch_, sizeof known_);
     }
@@ -93,18 +85,11 @@ bool JmbControllers::checkJmbDriveChange() {
     // Confirm: the controllers that answer now against the ones we know.
     uint16_t reported[kJmbDrives];
     int answered = 0;
-    for (int n = 0; n < kJmbDrives; ++n) {
-        const std::string path = driveName(n);
-        auto handle = devices_.open(path);
-        if (!handle) continue;
-        const uint32_t lba = chooseMailbox(handle.get());
-        JmbSavedSector keep(handle.get(), path, lba);
-        if (!keep.saved()) continue;
-        channel_.wakeUp(handle.get(), offsetOf(lba));
-        JmbReply info;
-        if (channel_.send(handle.get(), offsetOf(lba), jmb_command::ControllerInfo, info))
-            reported[answered++] = le16(info.data() + kJmbControllerIdOffset);
-    }
+    forEachDrive([&](int, platform::DeviceHandle& handle, const std::string& path) {
+        wakeAndAsk(handle, path, [&](uint32_t, const JmbReply* info) {
+            if (info != nullptr) reported[answered++] = le16(info->data() + kJmbControllerIdOffset);
+        });
+    });
     bool confirmed = answered == 0 || count_ == 0;
     for (int i = 0; i < answered && !confirmed; ++i) {
         const bool knownId =
@@ -148,12 +133,8 @@ bool JmbControllers::pollJmbEvents(int k, uint8_t& eventKind, uint8_t& detail,
         }
     }
     // The controller lost the mailbox: wake it again, report nothing this time.
-    const uint32_t lba = chooseMailbox(handle.get());
-    entries_[k].mailboxLba = lba;
-    JmbSavedSector keep(handle.get(), entries_[k].path, lba);
-    if (!keep.saved()) return false;
-    channel_.wakeUp(handle.get(), offsetOf(lba));
-    channel_.send(handle.get(), offsetOf(lba), jmb_command::ControllerInfo, info);
+    entries_[k].mailboxLba =
+        wakeAndAsk(*handle, entries_[k].path, [](uint32_t, const JmbReply*) {});
     return false;
 }
 
