@@ -1,5 +1,8 @@
 // The device control path of Zendrel on an Intel ICH-style board: buffer
-// lengths, operations, returned fields, block geometry and time-outs.
+// lengths, information codes, host enable, read-all, block geometry, bus
+// selection and unload. The byte and word fields and the time-out of an
+// absent device are the IntelIch row of the family table
+// (host_families_test.cpp).
 #include "tests/driver/DriverFixture.h"
 
 namespace qmv::test {
@@ -74,30 +77,6 @@ TEST_F(IchDriver, HostEnableOnIsaBridge2440SetsBit24AndClearsBit19UntilRestored)
     EXPECT_EQ(machine->board().pci().read8({0, 0x1F, 0}, 0xF3), 0x01);
 }
 
-TEST_F(IchDriver, ByteWordAndWriteOperationsReturnTheirFields) {
-    auto r = request(zd::OP_READ_BYTE, 0x5C, 0x5A);
-    r.Result = 0xBEEF;
-    ASSERT_TRUE(transact(r));
-    EXPECT_EQ(+r.Result, 0x0004);
-
-    r = request(zd::OP_READ_WORD, 0x5C, 0x5A);
-    ASSERT_TRUE(transact(r));
-    EXPECT_EQ(+r.Result, 0x1004);  // first byte low, second byte high
-
-    r = request(zd::OP_WRITE_BYTE, 0x5C, 0x40);
-    r.DataLow = 0xA5;
-    ASSERT_TRUE(transact(r));
-    EXPECT_EQ(+r.Operation, zd::OP_READ_BYTE);
-    EXPECT_EQ(+r.Result, 0x00A5);
-
-    r = request(zd::OP_WRITE_WORD, 0x5C, 0x42);
-    r.DataLow = 0x34;
-    r.DataHigh = 0x12;
-    ASSERT_TRUE(transact(r));
-    EXPECT_EQ(+r.Operation, zd::OP_READ_WORD);
-    EXPECT_EQ(+r.Result, 0x1234);
-}
-
 TEST_F(IchDriver, ReadAllAndReadAllBlocksFillTheImage) {
     auto r = request(zd::OP_READ_ALL, 0x5C, 0);
     ASSERT_TRUE(transact(r));
@@ -156,21 +135,6 @@ TEST_F(IchDriver, UnknownOperationsAreInvalidRequests) {
         EXPECT_FALSE(transact(r)) << int(op);
         EXPECT_EQ(handle->lastError(), 1u);
     }
-}
-
-TEST_F(IchDriver, AbsentDeviceTimesOutAfterTwoVirtualSecondsAndCountsAsSuccess) {
-    auto r = request(zd::OP_READ_BYTE, 0x70, 0x5A);
-    r.Result = 0x1234;
-    const int64_t before = clock.monotonicMs();
-    ASSERT_TRUE(transact(r));  // STATUS_TIMEOUT is a success status
-    const int64_t took = clock.monotonicMs() - before;
-    EXPECT_GE(took, 2000);
-    EXPECT_LT(took, 2100);
-    EXPECT_EQ(+r.Result, 0x1234);
-    // A read-all step that times out still succeeds (a success status).
-    auto present = request(zd::OP_READ_BYTE, 0x5C, 0x5B);
-    ASSERT_TRUE(transact(present));
-    EXPECT_EQ(+present.Result, 0x10);
 }
 
 TEST_F(IchDriver, ReservedBusTypesSelectButCannotTransact) {

@@ -14,25 +14,16 @@
 #include "platform/Exception.h"
 #include "platform/ini/IniDocument.h"
 #include "platform/ini/IniFile.h"
+#include "tests/support/TempFolder.h"
 
 namespace qmv::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed afterwards.
+// A fresh folder per test, removed afterwards.
 class IniTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "qmv-ini-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        dir_ = name;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     fs::path file(const std::string& name = "settings.ini") const { return dir_ / name; }
 
     static void writeText(const fs::path& path, const std::string& text) {
@@ -66,7 +57,8 @@ class IniTest : public ::testing::Test {
         return readText(path);
     }
 
-    fs::path dir_;
+    test::TempFolder temp_;
+    const fs::path& dir_ = temp_.path();
 };
 
 // --- Reading -------------------------------------------------------------

@@ -14,6 +14,9 @@ namespace qmv::test {
 
 class FakeHost : public platform::Host {
   public:
+    // Facts only; no program folder.
+    FakeHost() = default;
+    // The program in root/program, APPDATA at root/appdata.
     explicit FakeHost(const TempFolder& root);
 
     std::optional<std::string> environment(const std::string& name) const override;
@@ -22,12 +25,15 @@ class FakeHost : public platform::Host {
     std::string timeSeparator() const override { return timeSep; }
     std::string computerName() const override { return "TESTPC"; }
     std::filesystem::path programPath() const override { return program; }
+    std::optional<platform::FileVersion> fileVersion() const override { return version; }
 
     std::map<std::string, std::string> env;
     std::string decimal = ".";
     std::string dateSep = "/";
     std::string timeSep = ":";
     std::filesystem::path program;
+    // The program file's version; none: it carries no readable version.
+    std::optional<platform::FileVersion> version = platform::FileVersion{2, 1, 0, 7};
 };
 
 class FakeOs : public platform::OsInfo {

@@ -5,44 +5,27 @@
 
 #include "jmb39x/JmbControllers.h"
 #include "monitor/raid/RaidMonitor.h"
-#include "monitor/shell/MainForm.h"
-#include "tests/support/FakeSystem.h"
-#include "tests/support/TestPlatform.h"
+#include "tests/monitor/shell/MainWindowRig.h"
 
 namespace qmv::monitor {
 namespace {
 
-class RaidStartupTest : public ::testing::Test {
+class RaidStartupTest : public ::testing::Test, protected test_support::MainWindowRig {
   protected:
     RaidStartupTest() {
-        test::installLanguageFiles(host.program.parent_path());
         steps.selectRaidBackend = [this](StartupServices& s, ProcessState& st, TMainFormDesign& f) {
             raid.SelectRaidBackend(s, st, f);
         };
     }
 
     TMainForm& start(const std::string& language) {
-        folder.write("appdata/QMV ORVESTA/QMV ORVESTA.ini",
-                     "[Monitor]\nRAID Monitor Enable=1\n[Form]\nLanguage=" + language + "\n");
-        form = &root.make<TMainForm>(services, state, settings, tables, steps);
-        form->FormCreate();
-        return *form;
+        writeSettings("[Monitor]\nRAID Monitor Enable=1\n[Form]\nLanguage=" + language + "\n");
+        return createMainForm();
     }
 
-    test::TempFolder folder;
-    test::TestPlatform p;
-    test::FakeHost host{folder};
-    test::FakeOs os;
-    StartupServices services{host, os, p.app};
-    ProcessState state;
-    AppSettings settings;
-    LanguageTables tables;
-    StartupSteps steps;
     platform::DeviceRegistry noDrives;
     jmb39x::JmbControllers controllers{noDrives, p.clock};
     RaidMonitor raid{settings, tables, controllers};
-    platform::Form root{nullptr, "Application", "TApplication"};
-    TMainForm* form = nullptr;
 };
 
 TEST_F(RaidStartupTest, NoControllerReasonSurvivesTheLanguageInBothLanguages) {

@@ -17,6 +17,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/text/Convert.h"
 #include "platform/ui/Menu.h"
+#include "tests/support/FakeSystem.h"
 
 namespace qmv::monitor {
 namespace {
@@ -32,30 +33,17 @@ const std::string kDegree =
     " (\xC2\xB0"
     "C)";
 
-class FakeHost : public platform::Host {
-  public:
-    std::optional<platform::FileVersion> version;
-    std::optional<platform::FileVersion> fileVersion() const override { return version; }
-};
+using test::FakeHost;
 
 // A fresh language folder per test, removed afterwards.
 class LanguageTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ =
-            fs::temp_directory_path() / ("qmv-lang-" + std::string(info->test_suite_name()) + "-" +
-                                         info->name() + "-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     void write(const std::string& fileName, const std::string& text) const {
-        std::ofstream(folder_ / fileName, std::ios::binary) << text;
+        temp_.write(fileName, text);
     }
 
-    fs::path folder_;
+    test::TempFolder temp_;
+    const fs::path& folder_ = temp_.path();
 };
 
 // A main window with one component of each kind the language touches.

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +20,7 @@
 #include "monitor/settings/Wcdescomp.h"
 #include "platform/Exception.h"
 #include "platform/ini/IniDocument.h"
+#include "tests/support/FakeSystem.h"
 
 namespace qmv::monitor {
 
@@ -38,19 +38,6 @@ void PrintTo(const AppSettings& settings, std::ostream* out) {
 namespace {
 
 namespace fs = std::filesystem;
-
-class FakeHost : public platform::Host {
-  public:
-    std::optional<std::string> appData;
-    fs::path program;
-    std::string decimal = ".";
-
-    std::optional<std::string> environment(const std::string& name) const override {
-        return name == "APPDATA" ? appData : std::nullopt;
-    }
-    std::string decimalSeparator() const override { return decimal; }
-    fs::path programPath() const override { return program; }
-};
 
 std::string encrypted(const std::string& text) {
     return TWCDESComp().EncryStrHex(text, build::CipherKey);
@@ -79,20 +66,6 @@ void expectWriteError(const std::function<void()>& call, const std::string& file
 
 class SettingsFileTest : public ::testing::Test {
   protected:
-    SettingsFileTest() {
-        static std::atomic<int> counter{0};
-        root_ = fs::temp_directory_path() /
-                ("qmv-settings-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "program");
-        host_.appData = (root_ / "appdata").string();
-        host_.program = root_ / "program" / "QMV ORVESTA";
-    }
-    ~SettingsFileTest() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
     fs::path defaultFile() const { return root_ / "program" / "QMV ORVESTA.ini"; }
     fs::path userFile() const { return root_ / "appdata" / "QMV ORVESTA" / "QMV ORVESTA.ini"; }
 
@@ -112,8 +85,9 @@ class SettingsFileTest : public ::testing::Test {
         return (root_ / "blocker" / "QMV ORVESTA.ini").string();
     }
 
-    fs::path root_;
-    FakeHost host_;
+    test::TempFolder temp_;
+    const fs::path& root_ = temp_.path();
+    test::FakeHost host_{temp_};
 };
 
 // A key line as the start-up writes it: the value encrypted, empty stays empty.
@@ -419,7 +393,7 @@ TEST_F(SettingsFileTest, WritesIntoAnUnwritablePlaceNameTheFile) {
 }
 
 TEST_F(SettingsFileTest, FirstStartInAnUnwritableFolderFailsOnTheFirstWrite) {
-    host_.appData = (root_ / "blocker").string();
+    host_.env["APPDATA"] = (root_ / "blocker").string();
     const std::string file = (root_ / "blocker" / "QMV ORVESTA" / "QMV ORVESTA.ini").string();
     writeText(root_ / "blocker", "");
     writeText(defaultFile(), "[Email]\n" + kDefaultEmailKeys);

@@ -2,10 +2,7 @@
 // creation handler, and the three ways the window closes.
 #include <gtest/gtest.h>
 
-#include "monitor/shell/MainForm.h"
-#include "platform/ui/Form.h"
-#include "tests/support/FakeSystem.h"
-#include "tests/support/TestPlatform.h"
+#include "tests/monitor/shell/MainWindowRig.h"
 
 namespace qmv::monitor {
 namespace {
@@ -13,32 +10,13 @@ namespace {
 using platform::WindowMessage;
 namespace wm = platform::wm;
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public ::testing::Test, protected test_support::MainWindowRig {
   protected:
-    MainFormTest() { test::installLanguageFiles(host.program.parent_path()); }
-
     TMainForm& start() {
-        form = &root.make<TMainForm>(services, state, settings, tables, steps);
-        form->FormCreate();
+        createMainForm();
         p.app.mainForm = form;
         return *form;
     }
-
-    void writeSettings(const std::string& text) {
-        folder.write("appdata/QMV ORVESTA/QMV ORVESTA.ini", text);
-    }
-
-    test::TempFolder folder;
-    test::TestPlatform p;
-    test::FakeHost host{folder};
-    test::FakeOs os;
-    StartupServices services{host, os, p.app};
-    ProcessState state;
-    AppSettings settings;
-    LanguageTables tables;
-    StartupSteps steps;
-    platform::Form root{nullptr, "Application", "TApplication"};
-    TMainForm* form = nullptr;
 };
 
 TEST_F(MainFormTest, WindowsVersionSetsGenerationOrEndsWithMessage3) {

@@ -13,27 +13,22 @@
 #include "monitor/shell/KRSetForm.h"
 #include "monitor/shell/MainForm.h"
 #include "tests/monitor/notify/mail/LoopbackSmtpServer.h"
-#include "tests/support/FakeSystem.h"
-#include "tests/support/TestPlatform.h"
+#include "tests/monitor/shell/MainWindowRig.h"
 
 namespace qmv::monitor {
 namespace {
 
 constexpr const char* kIni = "appdata/QMV ORVESTA/QMV ORVESTA.ini";
 
-class SettingsDialogTest : public ::testing::Test {
+class SettingsDialogTest : public ::testing::Test, protected test_support::MainWindowRig {
   protected:
-    SettingsDialogTest() {
-        test::installLanguageFiles(host.program.parent_path());
-        p.app.title = "QMV ORVESTA";
-    }
+    SettingsDialogTest() { p.app.title = "QMV ORVESTA"; }
 
     // Without a file of its own the user has the defaults, whose record time
     // of 0 minutes the dialog refuses; the fixture starts from 1 minute.
     TKRSetForm& start(const std::string& ini = "[Log]\nRecord Time=1\n", int chipCode = 0x50) {
-        folder.write(kIni, ini);
-        main = &root.make<TMainForm>(services, state, settings, tables, steps);
-        main->FormCreate();
+        writeSettings(ini);
+        main = &createMainForm();
         p.app.mainForm = main;
         state.ChipCode = chipCode;
         dialog = &root.make<TKRSetForm>(services, state, settings, tables, *main);
@@ -106,16 +101,6 @@ class SettingsDialogTest : public ::testing::Test {
         return again;
     }
 
-    test::TempFolder folder;
-    test::TestPlatform p;
-    test::FakeHost host{folder};
-    test::FakeOs os;
-    StartupServices services{host, os, p.app};
-    ProcessState state;
-    AppSettings settings;
-    LanguageTables tables;
-    StartupSteps steps;
-    platform::Form root{nullptr, "Application", "TApplication"};
     TMainForm* main = nullptr;
     TKRSetForm* dialog = nullptr;
     std::vector<std::filesystem::path> openedFolders;

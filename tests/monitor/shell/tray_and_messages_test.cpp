@@ -3,9 +3,7 @@
 // the window procedure's pause, resume and minimise.
 #include <gtest/gtest.h>
 
-#include "monitor/shell/MainForm.h"
-#include "tests/support/FakeSystem.h"
-#include "tests/support/TestPlatform.h"
+#include "tests/monitor/shell/MainWindowRig.h"
 
 namespace qmv::monitor {
 namespace {
@@ -13,10 +11,9 @@ namespace {
 using platform::WindowMessage;
 namespace wm = platform::wm;
 
-class TrayAndMessagesTest : public ::testing::Test {
+class TrayAndMessagesTest : public ::testing::Test, protected test_support::MainWindowRig {
   protected:
     TrayAndMessagesTest() {
-        test::installLanguageFiles(host.program.parent_path());
         steps.readSensors = [this](int, SensorGroup) {
             ++samples;
             return readings;
@@ -26,9 +23,8 @@ class TrayAndMessagesTest : public ::testing::Test {
     }
 
     TMainForm& start(const std::string& ini) {
-        folder.write("appdata/QMV ORVESTA/QMV ORVESTA.ini", ini);
-        form = &root.make<TMainForm>(services, state, settings, tables, steps);
-        form->FormCreate();
+        writeSettings(ini);
+        createMainForm();
         p.app.mainForm = form;
         setForm = &root.make<platform::Form>("KRSetForm", "TKRSetForm");
         form->KRSetForm = setForm;
@@ -53,19 +49,8 @@ class TrayAndMessagesTest : public ::testing::Test {
         "[Monitor]\nTemperature Monitor Enable=1\n[Alarm]\nCPU Max=80\n"
         "CPU Temperature Alarm Enable=1\nPopup Message Alarm=1\n";
 
-    test::TempFolder folder;
-    test::TestPlatform p;
-    test::FakeHost host{folder};
-    test::FakeOs os;
-    StartupServices services{host, os, p.app};
-    ProcessState state;
-    AppSettings settings;
-    LanguageTables tables;
-    StartupSteps steps;
     SensorReadings readings;
     int samples = 0;
-    platform::Form root{nullptr, "Application", "TApplication"};
-    TMainForm* form = nullptr;
     platform::Form* setForm = nullptr;
     TMessageForm* popup = nullptr;
 };
