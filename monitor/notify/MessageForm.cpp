@@ -1,5 +1,7 @@
 #include "monitor/notify/MessageForm.h"
 
+#include <string>
+
 #include "monitor/notify/PopupPlacement.h"
 #include "platform/app/Application.h"
 
@@ -7,6 +9,13 @@ namespace qmv::monitor {
 
 namespace {
 constexpr int kTitleAlarmHeading = 3;
+
+// A line for people watching without windows (nothing on a screen).
+void statusLine(const std::string& line) {
+    if (platform::Application::exists() && platform::Application::current().backend() != nullptr) {
+        platform::Application::current().backend()->statusLine(line);
+    }
+}
 }  // namespace
 
 TMessageForm::TMessageForm(platform::Component* owner, const AppSettings& settings,
@@ -21,6 +30,7 @@ TMessageForm::TMessageForm(platform::Component* owner, const AppSettings& settin
     MessageTimer->setOnTimer([this](platform::Timer&) { MessageTimerTimer(); });
     MessageTimer->setEnabled(true);
     ExitButton->onClick = [this](platform::Control&) { ExitButtonClick(); };
+    onHide = [](platform::Form&) { statusLine("[popup] hidden"); };
     setTopMost(true);
 }
 
@@ -41,6 +51,10 @@ void TMessageForm::ExitButtonClick() {
 
 void TMessageForm::ShowAlarm() {
     fade_.in();
+    // What the window shows from its next text tick on.
+    const platform::Rect& at = bounds();
+    statusLine("[popup] shown at " + std::to_string(at.left) + "," + std::to_string(at.top) +
+               ", font size " + std::to_string(alarms_.PopupFontSize) + ": " + settings_.PopupText);
 }
 
 }  // namespace qmv::monitor

@@ -135,6 +135,9 @@ void TMainForm::wireEvents() {
     cycle_.hooks.showMainWindow = [this] {
         show();
         bringToFront();
+        if (auto* backend = services_.app.backend()) {
+            backend->statusLine("[main window] shown by the window alarm");
+        }
     };
 }
 
@@ -229,6 +232,7 @@ void TMainForm::stopBlinking() {
     if (!BlinkTimer->enabled()) return;
     BlinkTimer->setEnabled(false);
     tray_.modify(true, tables_.message(kMsgProgramTitle));
+    tray_.setBlinking(false);
 }
 
 void TMainForm::FormCloseQuery(bool& canClose) {
@@ -357,6 +361,7 @@ void TMainForm::LogTimerTimer() {
 }
 
 void TMainForm::BlinkTimerTimer() {
+    tray_.setBlinking(true);
     alarms_.BlinkPhase = !alarms_.BlinkPhase;
     tray_.modify(alarms_.BlinkPhase, tables_.message(kMsgProgramTitle));
 }

@@ -13,6 +13,7 @@ void TrayIcon::add(const std::string& tip) {
     if (state_.present) return;
     state_.present = true;
     state_.iconShown = true;
+    state_.blinking = false;
     state_.tip = tip.substr(0, kTipLimit);
     publish();
 }
@@ -21,6 +22,12 @@ void TrayIcon::modify(bool withIcon, const std::string& tip) {
     if (!state_.present) return;
     state_.iconShown = withIcon;
     state_.tip = tip.substr(0, kTipLimit);
+    publish();
+}
+
+void TrayIcon::setBlinking(bool blinking) {
+    if (!state_.present || state_.blinking == blinking) return;
+    state_.blinking = blinking;
     publish();
 }
 

@@ -13,6 +13,8 @@ class TrayIcon {
     // Adding when the icon exists already has no effect.
     void add(const std::string& tip);
     void modify(bool withIcon, const std::string& tip);
+    // Marks the start and the end of the blinking.
+    void setBlinking(bool blinking);
     void remove();
     const platform::TrayIconState& state() const { return state_; }
 

@@ -40,6 +40,9 @@ struct TrayIconState {
     bool present = false;
     bool iconShown = true;
     std::string tip;
+    // The owner blinks the icon (iconShown alternates); told so that a
+    // backend without a screen can report the blinking once, not each blink.
+    bool blinking = false;
 };
 
 enum class FileDialogKind { Open, Save };

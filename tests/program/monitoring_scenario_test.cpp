@@ -58,7 +58,14 @@ TEST(MonitoringScenarioTest, ThreeHoursOnTheDefaultMachineLogAndRaiseAlarms) {
     EXPECT_TRUE(fs::exists(folder / "appdata/QMV ORVESTA/QMV ORVESTA.ini"));
     EXPECT_NE(out.find("System status normal"), std::string::npos);
     EXPECT_NE(out.find("CPU temperature too high"), std::string::npos);
-    EXPECT_NE(out.find("[tray] dark"), std::string::npos);
+    // The tray's blinking is printed once, not with every blink.
+    std::vector<std::string> trayLines;
+    std::istringstream printed(out);
+    for (std::string line; std::getline(printed, line);) {
+        if (line.rfind("[tray] ", 0) == 0) trayLines.push_back(line);
+    }
+    EXPECT_EQ(trayLines,
+              (std::vector<std::string>{"[tray] icon", "[tray] blinking", "[tray] removed"}));
 
     std::vector<fs::path> logs;
     for (const auto& entry : fs::directory_iterator(program)) {

@@ -36,15 +36,21 @@ void HeadlessBackend::statusLine(const std::string& line) {
     out_ << line << std::endl;
 }
 
+// Blinking is reported at its start and its end, not with every blink.
 void HeadlessBackend::trayChanged(const TrayIconState& state) {
-    const bool visibleChange = state.present != tray.present || state.iconShown != tray.iconShown;
+    const TrayIconState before = tray;
     tray = state;
-    if (!visibleChange) return;
-    out_ << "[tray] "
-         << (!state.present    ? "removed"
-             : state.iconShown ? "icon"
-                               : "dark")
-         << std::endl;
+    const char* change = nullptr;
+    if (state.present != before.present) {
+        change = !state.present ? "removed" : state.iconShown ? "icon" : "dark";
+    } else if (!state.present) {
+        return;
+    } else if (state.blinking != before.blinking) {
+        change = state.blinking ? "blinking" : "blinking stopped";
+    } else if (!state.blinking && state.iconShown != before.iconShown) {
+        change = state.iconShown ? "icon" : "dark";
+    }
+    if (change != nullptr) out_ << "[tray] " << change << std::endl;
 }
 
 std::optional<std::string> HeadlessBackend::fileDialog(const FileDialogRequest& request) {

@@ -1,7 +1,8 @@
 // The window system without windows: forms keep their state in the model,
-// and what a person would see (message boxes, status lines, tray changes) is
-// printed as lines. Message boxes take a documented default answer: Yes for
-// a Yes/No question, OK otherwise; file dialogs are cancelled.
+// and what a person would see (message boxes, status lines, tray changes,
+// the start and end of the tray icon's blinking) is printed as lines.
+// Message boxes take a documented default answer: Yes for a Yes/No question,
+// OK otherwise; file dialogs are cancelled.
 #pragma once
 
 #include <functional>

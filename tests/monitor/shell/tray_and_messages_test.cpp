@@ -3,6 +3,10 @@
 // the window procedure's pause, resume and minimise.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "tests/monitor/shell/MainWindowRig.h"
 
 namespace qmv::monitor {
@@ -40,6 +44,16 @@ class TrayAndMessagesTest : public ::testing::Test, protected test_support::Main
         p.app.runFor(3 * 1500);
     }
 
+    // The headless output's lines that start with prefix.
+    std::vector<std::string> printed(const std::string& prefix) const {
+        std::vector<std::string> found;
+        std::istringstream lines(p.output.str());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind(prefix, 0) == 0) found.push_back(line);
+        }
+        return found;
+    }
+
     void send(unsigned msg, uintptr_t wParam = 0, intptr_t lParam = 0) {
         WindowMessage m{msg, wParam, lParam, 0};
         form->WndProc(m);
@@ -74,11 +88,22 @@ TEST_F(TrayAndMessagesTest, AlarmShowsThePopupAndBlinksTheTrayUntilDoubleClick) 
     EXPECT_EQ(phases[0], phases[2]);
     EXPECT_NE(phases[2], phases[3]);
 
+    // Without a screen the blinking is printed at its start only.
+    EXPECT_EQ(printed("[tray] "), (std::vector<std::string>{"[tray] icon", "[tray] blinking"}));
+    const platform::Rect at = popup->bounds();
+    EXPECT_EQ(printed("[popup] "),
+              std::vector<std::string>{"[popup] shown at " + std::to_string(at.left) + "," +
+                                       std::to_string(at.top) + ", font size " +
+                                       std::to_string(std::stoi(tables.messageSize(55))) + ": " +
+                                       tables.message(55)});
+
     send(f.iconNotifyMessage(), 0, wm::LButtonDblClk);
     EXPECT_TRUE(f.visible());
     EXPECT_FALSE(f.BlinkTimer->enabled());
     EXPECT_TRUE(f.tray().state().iconShown);
-    EXPECT_NE(p.output.str().find("[tray] dark"), std::string::npos);
+    EXPECT_EQ(printed("[tray] ").back(), "[tray] blinking stopped");
+    EXPECT_EQ(printed("[tray] ").size(), 3u);
+    EXPECT_TRUE(printed("[main window] ").empty()) << "the window alarm is off";
 }
 
 TEST_F(TrayAndMessagesTest, PopupWindowChannelShowsTheWindowButKeepsBlinking) {
@@ -86,6 +111,8 @@ TEST_F(TrayAndMessagesTest, PopupWindowChannelShowsTheWindowButKeepsBlinking) {
     raiseCpuAlarm();
     EXPECT_TRUE(f.visible());
     EXPECT_TRUE(f.BlinkTimer->enabled());
+    EXPECT_EQ(printed("[main window] "),
+              std::vector<std::string>{"[main window] shown by the window alarm"});
     // "&Monitor" acknowledges the alarm as the double click does.
     f.MonitorPopup->click();
     EXPECT_FALSE(f.BlinkTimer->enabled());
@@ -97,8 +124,10 @@ TEST_F(TrayAndMessagesTest, RaidStepHidingThePopupEndsTheBlinking) {
     raiseCpuAlarm();
     p.app.runFor(700);
     f.cycle().hidePopup();
+    EXPECT_TRUE(printed("[popup] hidden").empty()) << "still fading out";
     p.app.runFor(Fade::kDurationMs);
     EXPECT_FALSE(popup->visible());
+    EXPECT_EQ(printed("[popup] hidden").size(), 1u);
     EXPECT_FALSE(f.BlinkTimer->enabled());
     EXPECT_TRUE(f.tray().state().iconShown);
     EXPECT_FALSE(f.visible());
