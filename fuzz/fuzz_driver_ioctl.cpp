@@ -19,6 +19,7 @@
 #include "driver/Zendrel.h"
 #include "interface/ZendrelInterface.h"
 #include "machine/Machine.h"
+#include "machine/description/MachineDescription.h"
 #include "platform/clock/Clock.h"
 
 namespace {
@@ -42,7 +43,10 @@ const Board kBoards[] = {
     {"family = intel-sch", true},
     {"family = nvidia", false},
     {"family = nvidia\nhost-hangs = yes", true},
-    {"family = via", true},
+    // With its SMBus function: a host in the ISA bridge is found only after
+    // a search of every PCI bus (131,000 configuration reads, the cost of a
+    // hundred ordinary inputs) at each selection; the driver tests cover it.
+    {"family = via\nsmbus-device = 0x3074", true},
     {"family = ati", true},
     {"family = sis", true},
     {"family = sis\nisa-bridge = 0x0968", true},
@@ -69,46 +73,47 @@ const uint32_t kBusOfBoard[] = {
 };
 static_assert(sizeof kBusOfBoard / sizeof kBusOfBoard[0] == kBoardCount);
 
-// The driver core is one image with one import table, as a loaded driver
-// is: before a rig's driver runs, its table must point at that rig's kernel.
-struct Rig {
-    qmv::platform::VirtualClock clock;
-    std::unique_ptr<qmv::machine::Machine> machine;
-    std::unique_ptr<qmv::platform::DeviceHandle> handle;
-
-    void bind() { qmv::kernel::BindKernelImports(machine->driverKernel().kernel().imports()); }
-    ~Rig() {
-        if (!machine) return;
-        bind();
-        handle.reset();
-    }
-};
-
-// One driver per board for the whole run: state left by one input is part
-// of what the next one meets, as with a long-running program.
-Rig& rigFor(std::size_t index) {
-    static std::unique_ptr<Rig> rigs[kBoardCount];
-    std::unique_ptr<Rig>& rig = rigs[index];
-    if (!rig) {
-        rig = std::make_unique<Rig>();
+// The machine descriptions are parsed once per process; each input gets a
+// machine built afresh from them, with the driver loaded and the board's bus
+// selected, so that nothing one input leaves behind (host registers, bridge
+// settings, the driver's records, armed timers, the time) reaches the next
+// and every input reproduces on its own.
+const qmv::machine::MachineDescription& descriptionOf(std::size_t index) {
+    static std::unique_ptr<qmv::machine::MachineDescription> parsed[kBoardCount];
+    auto& description = parsed[index];
+    if (!description) {
         const std::string text = std::string("[os]\nplatform = nt\nversion = 6.1\n") +
                                  "architecture = x64\n[chipset]\n" + kBoards[index].chipset +
                                  "\n[driver-chip]\nidentification = 0x0410\naddress = 0x5C\n";
-        rig->machine = std::make_unique<qmv::machine::Machine>(
+        description = std::make_unique<qmv::machine::MachineDescription>(
             qmv::machine::MachineDescription::parse(text, "fuzz.conf"));
-        rig->machine->attachClock(rig->clock);
-        rig->machine->driverKernel().attachClock(rig->clock);
+    }
+    return *description;
+}
+
+// The driver core is one image with one import table, as a loaded driver
+// is: it is bound to this rig's kernel when the rig loads it.
+struct Rig {
+    qmv::platform::VirtualClock clock;
+    qmv::machine::Machine machine;
+    std::unique_ptr<qmv::platform::DeviceHandle> handle;
+
+    explicit Rig(std::size_t board) : machine(descriptionOf(board)) {
+        machine.attachClock(clock);
+        machine.driverKernel().attachClock(clock);
         int id = 0;
-        auto& kernel = rig->machine->driverKernel().kernel();
+        auto& kernel = machine.driverKernel().kernel();
         if (kernel.loadDriver(&zd::driver::ImageEntry, "Zendrel", id) != zd::STATUS_SUCCESS) {
             std::abort();
         }
         uint32_t error = 0;
-        rig->handle = kernel.open(zd::kUserDevicePath, error);
-        if (!rig->handle) std::abort();
+        handle = kernel.open(zd::kUserDevicePath, error);
+        if (!handle) std::abort();
+        uint32_t type = kBusOfBoard[board];
+        uint32_t returned = 0;
+        handle->control(zd::IOCTL_SELECT_BUS, &type, sizeof type, nullptr, 0, returned);
     }
-    return *rig;
-}
+};
 
 struct Reader {
     const uint8_t* data;
@@ -134,14 +139,8 @@ void tame(std::vector<uint8_t>& in, bool keepOnChip) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Reader in{data, size};
     const std::size_t board = in.byte() % kBoardCount;
-    Rig& rig = rigFor(board);
-    rig.bind();
     // Every input starts from a selected chipset bus; the calls may select another.
-    {
-        uint32_t type = kBusOfBoard[board];
-        uint32_t returned = 0;
-        rig.handle->control(zd::IOCTL_SELECT_BUS, &type, sizeof type, nullptr, 0, returned);
-    }
+    Rig rig(board);
     uint32_t selected = kBusOfBoard[board];
     for (int call = 0; call < kMaxCalls && !in.empty(); ++call) {
         const uint8_t pick = in.byte();
@@ -155,8 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if ((code == zd::IOCTL_PORT_WRITE_BYTE || code == zd::IOCTL_PCI_WRITE_DWORD) &&
             inLength >= sizeof(zd::RAW_REQUEST)) {
             // Raw writes take the same driver path wherever they go; aimed at
-            // the board's SMBus host or its BARs they would leave the shared
-            // board slow (every later wait running out), so they go to port
+            // the board's SMBus host or its BARs they would leave the board
+            // slow for the rest of the input (every later wait running out),
+            // so they go to port
             // 0x80 and to bus 1, where nothing sits. The upper address bits
             // stay, for the driver's truncation to the port width.
             zd::RAW_REQUEST raw;

@@ -2,6 +2,7 @@
 // sectors choose the mailbox (MBR, GPT, Apple map or nothing), and the rest
 // is the drive's reply to the SMART identify request and the storage
 // property query, from which the drive identity is taken.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,9 +26,12 @@ class FuzzDrive final : public platform::DeviceHandle {
     bool read(void* buffer, uint32_t length, uint32_t& done) override {
         done = 0;
         if (position_ < 0 || position_ + length > 3 * 512) return fail(27);
-        std::memset(buffer, 0, length);
-        for (uint32_t i = 0; i < length && position_ + i < bytes_.size(); ++i)
-            static_cast<uint8_t*>(buffer)[i] = bytes_[position_ + i];
+        // Sectors past the input read as zeros.
+        const auto at = static_cast<size_t>(position_);
+        const size_t present =
+            at < bytes_.size() ? std::min<size_t>(length, bytes_.size() - at) : 0;
+        if (present != 0) std::memcpy(buffer, bytes_.data() + at, present);
+        std::memset(static_cast<uint8_t*>(buffer) + present, 0, length - present);
         done = length;
         return true;
     }

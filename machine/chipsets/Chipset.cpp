@@ -213,6 +213,8 @@ void Chipset::buildHost(const DescriptionSection& s, PortSpace& ports) {
                   std::make_unique<NvidiaSmbusHost>(base_, channel1_, hangs));
             claim(secondBase_, NvidiaSmbusHost::kSpan,
                   std::make_unique<NvidiaSmbusHost>(secondBase_, channel2_, hangs));
+            ports.markSteady(base_, NvidiaSmbusHost::kSpan);
+            ports.markSteady(secondBase_, NvidiaSmbusHost::kSpan);
             if (aux_) {
                 const uint16_t aux = static_cast<uint16_t>(s.integer("aux-base", 0, 0x100, 0xFF00));
                 if (!ports.attach(aux, AuxWindow::kSpan, *aux_)) s.fail("aux window overlaps");
@@ -223,13 +225,18 @@ void Chipset::buildHost(const DescriptionSection& s, PortSpace& ports) {
             const bool dataPort = isa == (0x0900 | kSisDataPortDevice);
             claim(base_, SisSmbusHost::kSpan,
                   std::make_unique<SisSmbusHost>(base_, channel1_, dataPort));
+            // Status, busy and control; a data port read moves its byte pointer.
+            ports.markSteady(base_, 4);
             break;
         }
         case ChipsetFamily::Ali:
             claim(base_, AliSmbusHost::kSpan, std::make_unique<AliSmbusHost>(base_, channel1_));
+            ports.markSteady(base_, AliSmbusHost::kSpan);
             break;
         case ChipsetFamily::Amd:
             claim(base_, AmdSmbusHost::kSpan, std::make_unique<AmdSmbusHost>(base_, channel1_));
+            // Status and control; reading the data register clocks a byte in.
+            ports.markSteady(static_cast<uint16_t>(base_ + 1), AmdSmbusHost::kSpan - 1);
             break;
     }
 }

@@ -4,19 +4,41 @@ namespace qmv::machine {
 
 using namespace pci;
 
+namespace {
+constexpr uint8_t kDevices = 32;
+constexpr uint8_t kFunctions = 8;
+
+bool inRange(PciFunctionAddress where) {
+    return where.device < kDevices && where.function < kFunctions;
+}
+
+uint8_t slotOf(PciFunctionAddress where) {
+    return static_cast<uint8_t>(where.device * kFunctions + where.function);
+}
+}  // namespace
+
 PciConfigSpace::Config& PciConfigSpace::add(PciFunctionAddress where) {
-    auto& config = functions_[where];
+    Config& config = functions_[where];
+    if (inRange(where)) {
+        auto& slots = buses_[where.bus];
+        if (!slots) slots = std::make_unique<BusSlots>();
+        (*slots)[slotOf(where)] = &config;
+    }
     return config;
 }
 
+PciConfigSpace::Config* PciConfigSpace::find(PciFunctionAddress where) const {
+    const auto& slots = buses_[where.bus];
+    return slots && inRange(where) ? (*slots)[slotOf(where)] : nullptr;
+}
+
 uint8_t PciConfigSpace::read8(PciFunctionAddress where, uint8_t offset) const {
-    const auto it = functions_.find(where);
-    return it == functions_.end() ? 0xFF : it->second[offset];
+    const Config* config = find(where);
+    return config == nullptr ? 0xFF : (*config)[offset];
 }
 
 void PciConfigSpace::write8(PciFunctionAddress where, uint8_t offset, uint8_t value) {
-    const auto it = functions_.find(where);
-    if (it != functions_.end()) it->second[offset] = value;
+    if (Config* config = find(where)) (*config)[offset] = value;
 }
 
 namespace {

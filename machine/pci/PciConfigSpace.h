@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "machine/ports/PortDevice.h"
 
@@ -39,7 +40,15 @@ class PciConfigSpace final : public PortDevice {
     void writePort(uint16_t port, uint8_t value) override;
 
   private:
+    // The function's registers, null when nobody added it.
+    Config* find(PciFunctionAddress where) const;
+
     std::map<PciFunctionAddress, Config> functions_;
+    // The same functions by bus and slot (device * 8 + function), so that a
+    // scan of every bus and slot, as a driver's search does, costs one
+    // lookup per slot; buses without functions have no table.
+    using BusSlots = std::array<Config*, 256>;
+    std::array<std::unique_ptr<BusSlots>, 256> buses_;
     uint32_t address_ = 0;
 };
 

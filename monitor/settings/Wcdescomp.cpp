@@ -86,23 +86,79 @@ static_assert(totalShift() == 28, "the halves must come back to their start afte
 
 // --- Bit helper (bit i: byte i / 8, mask 0x80 >> (i % 8)) ------------------
 
+// A bit permutation as lookup tables: for each input byte and its value, the
+// output bits it sets, packed big-endian into a word (output byte 0 on top).
+// A permutation is then one lookup per input byte instead of a loop per bit,
+// which is what the string layer spends its time on (16 rounds of E and P
+// for every block).
+template <std::size_t OutBytes, std::size_t InBytes>
+using PermutationTable = std::array<std::array<std::uint64_t, 256>, InBytes>;
+
 // Output bit i takes input bit table[i].
 template <std::size_t OutBytes, std::size_t InBytes, std::size_t N>
-constexpr std::array<std::uint8_t, OutBytes> permute(const std::array<std::uint8_t, InBytes>& in,
-                                                     const std::array<std::uint8_t, N>& table) {
-    static_assert(N == OutBytes * 8);
-    const std::uint8_t* src = in.data();
-    const std::uint8_t* pos = table.data();
-    std::array<std::uint8_t, OutBytes> out{};
-    for (std::size_t o = 0; o < OutBytes; ++o) {
-        unsigned byte = 0;
-        for (std::size_t b = 0; b < 8; ++b, ++pos) {
-            byte = (byte << 1) | ((src[*pos / 8] >> (7 - *pos % 8)) & 1u);
+constexpr PermutationTable<OutBytes, InBytes> tableFor(const std::array<std::uint8_t, N>& table) {
+    static_assert(N == OutBytes * 8 && OutBytes <= 8);
+    PermutationTable<OutBytes, InBytes> lookup{};
+    for (std::size_t i = 0; i < N; ++i) {
+        const std::size_t inByte = table[i] / 8;
+        const unsigned inMask = 0x80u >> (table[i] % 8);
+        const std::uint64_t outBit = std::uint64_t{1} << (63 - i);
+        for (unsigned value = 0; value < 256; ++value) {
+            if ((value & inMask) != 0) lookup[inByte][value] |= outBit;
         }
-        out[o] = static_cast<std::uint8_t>(byte);
     }
+    return lookup;
+}
+
+// The permuted bits on top of a word.
+template <std::size_t OutBytes, std::size_t InBytes>
+std::uint64_t permuteBits(const std::array<std::uint8_t, InBytes>& in,
+                          const PermutationTable<OutBytes, InBytes>& lookup) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < InBytes; ++i) bits |= lookup[i][in[i]];
+    return bits;
+}
+
+template <std::size_t OutBytes, std::size_t InBytes>
+std::array<std::uint8_t, OutBytes> permute(const std::array<std::uint8_t, InBytes>& in,
+                                           const PermutationTable<OutBytes, InBytes>& lookup) {
+    const std::uint64_t bits = permuteBits<OutBytes>(in, lookup);
+    std::array<std::uint8_t, OutBytes> out{};
+    for (std::size_t o = 0; o < OutBytes; ++o)
+        out[o] = static_cast<std::uint8_t>(bits >> (56 - 8 * o));
     return out;
 }
+
+constexpr auto kInitial = tableFor<8, 8>(BitIP);
+constexpr auto kFinal = tableFor<8, 8>(BitCP);
+constexpr auto kExpansion = tableFor<6, 4>(BitExp);
+constexpr auto kRoundPermutation = tableFor<4, 4>(BitPM);
+constexpr auto kChoice1 = tableFor<7, 8>(BitPMC1);
+constexpr auto kChoice2 = tableFor<6, 7>(BitPMC2);
+
+// For each S-box and six-bit input: the box's four bits in its place of the
+// 32-bit output (S1 on top), passed through P. The round function's
+// substitution and permutation are then one lookup a box.
+using SpBoxes = std::array<std::array<std::uint32_t, 64>, 8>;
+
+constexpr SpBoxes makeSpBoxes() {
+    SpBoxes sp{};
+    for (unsigned box = 0; box < 8; ++box) {
+        for (unsigned six = 0; six < 64; ++six) {
+            const unsigned row = ((six & 0x20u) >> 4) | (six & 0x01u);
+            const unsigned col = (six >> 1) & 0x0Fu;
+            const std::uint32_t substituted = static_cast<std::uint32_t>(sBox[box][row * 16 + col])
+                                              << (28 - 4 * box);
+            std::uint32_t permuted = 0;
+            for (unsigned i = 0; i < 32; ++i) {
+                if (((substituted >> (31 - BitPM[i])) & 1u) != 0) permuted |= 1u << (31 - i);
+            }
+            sp[box][six] = permuted;
+        }
+    }
+    return sp;
+}
+constexpr SpBoxes kSpBoxes = makeSpBoxes();
 
 // A 28-bit key half held in 4 bytes, top 4 bits in the low nibble of byte 0.
 constexpr std::uint32_t halfToWord(const TWCDESComp::THalf& h) {
@@ -130,19 +186,19 @@ int hexValue(char c) {
 // --- Block layer ------------------------------------------------------------
 
 void TWCDESComp::InitPermutation(TBlock& InOutData) {
-    InOutData = permute<8>(InOutData, BitIP);
+    InOutData = permute<8>(InOutData, kInitial);
 }
 
 void TWCDESComp::ConversePermutation(TBlock& InOutData) {
-    InOutData = permute<8>(InOutData, BitCP);
+    InOutData = permute<8>(InOutData, kFinal);
 }
 
 void TWCDESComp::Expand(const THalf& InData, TSubKey& OutData) {
-    OutData = permute<6>(InData, BitExp);
+    OutData = permute<6>(InData, kExpansion);
 }
 
 void TWCDESComp::Permutation(THalf& InOutData) {
-    InOutData = permute<4>(InOutData, BitPM);
+    InOutData = permute<4>(InOutData, kRoundPermutation);
 }
 
 std::uint8_t TWCDESComp::Si(std::uint8_t S, std::uint8_t InByte) {
@@ -153,11 +209,11 @@ std::uint8_t TWCDESComp::Si(std::uint8_t S, std::uint8_t InByte) {
 }
 
 void TWCDESComp::PermutationChoose1(const TBlock& InData, TKey56& OutData) {
-    OutData = permute<7>(InData, BitPMC1);
+    OutData = permute<7>(InData, kChoice1);
 }
 
 void TWCDESComp::PermutationChoose2(const TKey56& InData, TSubKey& OutData) {
-    OutData = permute<6>(InData, BitPMC2);
+    OutData = permute<6>(InData, kChoice2);
 }
 
 void TWCDESComp::CycleMove(THalf& InData, std::uint8_t Steps) {
@@ -194,22 +250,16 @@ void TWCDESComp::MakeKey(const TBlock& InKey) {
 }
 
 void TWCDESComp::Encry(const THalf& InData, const TSubKey& SubKey, THalf& OutData) {
-    TSubKey expanded{};
-    Expand(InData, expanded);
-    for (std::size_t i = 0; i < 6; ++i) expanded[i] ^= SubKey[i];
-
-    // The 48 bits as a number, S1's six bits on top.
-    std::uint64_t bits = 0;
-    for (std::uint8_t b : expanded) bits = (bits << 8) | b;
-    std::uint32_t out = 0;
-    for (unsigned box = 0; box < 8; ++box) {
-        const auto six = static_cast<std::uint8_t>((bits >> (42 - 6 * box)) & 0x3F);
-        out = (out << 4) | Si(static_cast<std::uint8_t>(box), six);
+    // E(R) XOR K as 48 bits on top of a word, S1's six bits first; each box's
+    // six bits pick its entry of S and P combined.
+    std::uint64_t bits = permuteBits<6>(InData, kExpansion);
+    for (std::size_t i = 0; i < SubKey.size(); ++i) {
+        bits ^= static_cast<std::uint64_t>(SubKey[i]) << (56 - 8 * i);
     }
-    THalf substituted = {static_cast<std::uint8_t>(out >> 24), static_cast<std::uint8_t>(out >> 16),
-                         static_cast<std::uint8_t>(out >> 8), static_cast<std::uint8_t>(out)};
-    Permutation(substituted);
-    OutData = substituted;
+    std::uint32_t out = 0;
+    for (unsigned box = 0; box < 8; ++box) out |= kSpBoxes[box][(bits >> (58 - 6 * box)) & 0x3F];
+    OutData = {static_cast<std::uint8_t>(out >> 24), static_cast<std::uint8_t>(out >> 16),
+               static_cast<std::uint8_t>(out >> 8), static_cast<std::uint8_t>(out)};
 }
 
 void TWCDESComp::DesData(TDesMode DesMode, const TBlock& InData, TBlock& OutData) const {

@@ -126,7 +126,7 @@ class Kernel final : public platform::DeviceProvider {
     void writePort(uint16_t port, int width, uint32_t value);
     // After a port read: the clock jumps to the next timer when the read
     // repeats one that can only change through a write.
-    void afterRead(uint16_t port, int width, uint32_t value);
+    void afterRead(uint16_t port, int width, uint32_t value, bool isSteady);
     void afterWrite();
     bool steady(uint16_t port, int width);
     Device* deviceByName(const std::string& name);
@@ -146,12 +146,14 @@ class Kernel final : public platform::DeviceProvider {
     std::vector<std::shared_ptr<Device>> devices_;
     std::map<std::string, std::string> links_;  // lower-case link → device name
     std::set<KTIMER*> timers_;
-    // The last port access when it was a read, and whether a timer was set
-    // since the last port write.
+    // The last port access when it was a read (forgotten at each request,
+    // since ports may be written outside the kernel between requests), and
+    // whether a timer was set since the last port write.
     struct LastRead {
         uint16_t port;
         int width;
         uint32_t value;
+        bool steady;
     };
     std::optional<LastRead> lastRead_;
     bool timerSetSinceWrite_ = false;

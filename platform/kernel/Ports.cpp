@@ -19,10 +19,18 @@ void KernelHardware::writePort32(uint16_t port, uint32_t value) {
     }
 }
 
+// A steady register read again with no write since holds what it held: the
+// value comes from the last read instead of the device model, so a poll
+// counted in thousands of reads costs little more than its loop. The access
+// is still counted and still takes its bus time.
 uint32_t Kernel::readPort(uint16_t port, int width) {
     ++portAccesses_;
-    const uint32_t value = width == 1 ? hardware_.readPort8(port) : hardware_.readPort32(port);
-    afterRead(port, width, value);
+    const bool again =
+        lastRead_ && lastRead_->steady && lastRead_->port == port && lastRead_->width == width;
+    const uint32_t value = again        ? lastRead_->value
+                           : width == 1 ? hardware_.readPort8(port)
+                                        : hardware_.readPort32(port);
+    afterRead(port, width, value, again || steady(port, width));
     return value;
 }
 
@@ -57,11 +65,11 @@ bool Kernel::steady(uint16_t port, int width) {
 // earliest due time, where the routine runs as it would have. The jump needs
 // a timer set since the last write, as a timed wait starts: a loop bounded
 // by a read count, started after a write, keeps its exact cost.
-void Kernel::afterRead(uint16_t port, int width, uint32_t value) {
+void Kernel::afterRead(uint16_t port, int width, uint32_t value, bool isSteady) {
     const bool repeat = lastRead_ && lastRead_->port == port && lastRead_->width == width &&
                         lastRead_->value == value;
-    lastRead_ = LastRead{port, width, value};
-    if (repeat && timerSetSinceWrite_ && !timers_.empty() && steady(port, width)) {
+    lastRead_ = LastRead{port, width, value, isSteady};
+    if (repeat && timerSetSinceWrite_ && !timers_.empty() && isSteady) {
         int64_t due = (*timers_.begin())->DueMs;
         for (const KTIMER* t : timers_) due = std::min(due, t->DueMs);
         if (due > clock_.monotonicMs()) clock_.advanceTo(due);

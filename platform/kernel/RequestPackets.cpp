@@ -6,6 +6,7 @@
 namespace qmv::kernel {
 
 NTSTATUS Kernel::dispatch(Device& device, Packet& packet) {
+    lastRead_.reset();
     packet.irp.CurrentStackLocation = &packet.stack;
     packet.stack.DeviceObject = &device.object;
     packet.irp.AssociatedIrp.SystemBuffer = packet.buffer.empty() ? nullptr : packet.buffer.data();

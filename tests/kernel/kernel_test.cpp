@@ -85,7 +85,10 @@ TEST(Kernel, TimerFiresWhenBusTimePassesItsDueTime) {
 // One register at 0x400 that changes only when written; 0x80 reads as bus noise.
 class RegisterHardware final : public KernelHardware {
   public:
-    uint8_t readPort8(uint16_t port) override { return port == 0x400 ? reg : 0xFF; }
+    uint8_t readPort8(uint16_t port) override {
+        ++reads;
+        return port == 0x400 ? reg : 0xFF;
+    }
     void writePort8(uint16_t port, uint8_t value) override {
         if (port == 0x400) reg = value;
     }
@@ -96,6 +99,7 @@ class RegisterHardware final : public KernelHardware {
     std::optional<uint16_t> parallelPortBase() override { return std::nullopt; }
     bool readIsSteady(uint16_t port) override { return port == 0x400; }
     uint8_t reg = 0;
+    int reads = 0;  // reads that reached the hardware
 };
 
 TEST(Kernel, PollOfASteadyRegisterJumpsToItsTimerAndKeepsOtherLoopsExact) {
@@ -137,6 +141,46 @@ TEST(Kernel, PollOfASteadyRegisterJumpsToItsTimerAndKeepsOtherLoopsExact) {
     EXPECT_EQ(clock.monotonicMs(), noisy + 5);
     EXPECT_EQ(echo->fired, 1);
     kernel.cancelTimer(&echo->timer);
+}
+
+// A counted wait that runs out re-reads a steady register thousands of
+// times: each read is counted and takes its bus time, but only the first
+// reaches the device. A write, or a new request (the port-I/O library may
+// have written between requests), sends the next read to the device again;
+// a register that may change by itself is always read from the device.
+TEST(Kernel, RepeatedReadsOfASteadyRegisterAskTheDeviceOnce) {
+    platform::VirtualClock clock;
+    RegisterHardware hw;
+    Kernel kernel(clock, hw);
+    int id = 0;
+    ASSERT_EQ(kernel.loadDriver(&EchoEntry, "Echo", id), STATUS_SUCCESS);
+
+    kernel.out8(0x400, 0x07);
+    const int64_t start = clock.monotonicMs();
+    const uint64_t accesses = kernel.portAccesses();
+    int sevens = 0;
+    for (int i = 0; i < 65535; ++i) sevens += kernel.in8(0x400) == 0x07 ? 1 : 0;
+    EXPECT_EQ(sevens, 65535);
+    EXPECT_EQ(hw.reads, 1);
+    EXPECT_EQ(kernel.portAccesses() - accesses, 65535u);
+    EXPECT_EQ(clock.monotonicMs(), start + 65);
+
+    kernel.out8(0x400, 0x09);
+    EXPECT_EQ(kernel.in8(0x400), 0x09);
+    EXPECT_EQ(hw.reads, 2);
+
+    uint32_t error = 0;
+    auto handle = kernel.open("\\\\.\\Echo", error);
+    ASSERT_NE(handle, nullptr);
+    hw.reg = 0x05;  // written past the kernel
+    uint8_t buffer[4] = {};
+    uint32_t returned = 0;
+    EXPECT_TRUE(handle->control(1, buffer, sizeof buffer, buffer, sizeof buffer, returned));
+    EXPECT_EQ(kernel.in8(0x400), 0x05);
+    EXPECT_EQ(hw.reads, 3);
+
+    for (int i = 0; i < 100; ++i) kernel.in8(0x80);
+    EXPECT_EQ(hw.reads, 103);
 }
 
 TEST(Kernel, DeviceControlCopiesBuffersAndTreatsTimeoutAsSuccess) {
