@@ -68,9 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint32_t stepped = jmb39x::selectJmbMailbox(&drive, attempt);
         if (stepped <= 10) std::abort();  // never into the first ten sectors
     }
-    platform::DeviceRegistry none;
-    platform::VirtualClock clock;
-    jmb39x::JmbControllers controllers(none, clock);
+    // Identifying a drive uses nothing of the controller list, so one empty
+    // list serves every input.
+    static platform::DeviceRegistry none;
+    static platform::VirtualClock clock;
+    static jmb39x::JmbControllers controllers(none, clock);
     char identity[sizeof(jmb39x::JmbDriveIdentity::identity) + 1];
     identity[sizeof identity - 1] = 0x5A;  // a guard byte past the identity
     controllers.identifyJmbDrive(&drive, identity);
