@@ -169,8 +169,7 @@ TEST_F(ProgramTest, NoSensorChipThroughTheDriverEndsWithMessage4) {
     ProgramRun run(kProgram, env({{"QMV_MACHINE", kMachines + "no-sensor-chip"}}));
     EXPECT_EQ(run.finish(), 0);
     EXPECT_EQ(cycleLines(run.output()), 0u);
-    EXPECT_NE(run.output().find("[message box] QMV ORVESTA: " + kMessage4),
-              std::string::npos)
+    EXPECT_NE(run.output().find("[message box] QMV ORVESTA: " + kMessage4), std::string::npos)
         << run.output();
 }
 
