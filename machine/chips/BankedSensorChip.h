@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "machine/chips/RegisterFaults.h"
+#include "machine/chips/SensorInputs.h"
 #include "machine/smbus/SmbusSlave.h"
 #include "machine/timeline/SimulatedTime.h"
 #include "machine/timeline/Timeline.h"
@@ -42,14 +43,7 @@ inline constexpr uint32_t kFanCountMax = 0xFFF;  // no pulses
 inline constexpr uint32_t kTenBitMax = 0x3FF;
 }  // namespace banked_chip
 
-struct BankedSensorInputs {
-    Timeline cpuTemperature = Timeline::constant(45);
-    Timeline sysTemperature = Timeline::constant(35);
-    Timeline fan1Rpm = Timeline::constant(2400);
-    Timeline fan2Rpm = Timeline::constant(1800);
-    Timeline volt3_3 = Timeline::constant(3.3);
-    Timeline vcore = Timeline::constant(1.2);
-    Timeline volt12 = Timeline::constant(12.0);
+struct BankedSensorInputs : SensorInputs {
     bool cpuDiode = true;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "machine/chips/RegisterFaults.h"
+#include "machine/chips/SensorInputs.h"
 #include "machine/ports/PortDevice.h"
 #include "machine/timeline/SimulatedTime.h"
 #include "machine/timeline/Timeline.h"
@@ -33,12 +34,8 @@ inline constexpr double kVolt3_3Divider = 2;
 inline constexpr double kDividedInputOffset = 2;
 }  // namespace isa_monitor
 
-struct IsaMonitorInputs {
-    Timeline sysTemperature = Timeline::constant(36);
-    Timeline vcore = Timeline::constant(1.2);
-    Timeline volt12 = Timeline::constant(12.0);
-    Timeline volt5 = Timeline::constant(5.0);
-    Timeline volt3_3 = Timeline::constant(3.3);
+struct IsaMonitorInputs : SensorInputs {
+    IsaMonitorInputs() { sysTemperature = Timeline::constant(36); }
     uint8_t bankSelect = 0x80;  // bits 3..7 as the firmware left them
     // What bank-0 register 0x58 answers; boards whose sensors sit on the
     // chipset's SMBus carry a monitor that answers something else.

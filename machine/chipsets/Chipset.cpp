@@ -327,9 +327,9 @@ void Chipset::buildChip(const DescriptionSection& s, const SimulatedTime& time) 
     if ((address & 1) != 0) s.fail(*s.find("address"), "an SMBus address is even");
     const auto channel = s.integer("channel", 1, 1, 2);
     DriverChipInputs in;
-    in.local = describedTimeline(s, "local", in.local);
-    in.cpu = describedTimeline(s, "cpu", in.cpu);
-    in.sys = describedTimeline(s, "sys", in.sys);
+    in.localTemperature = describedTimeline(s, "local", in.localTemperature);
+    in.cpuTemperature = describedTimeline(s, "cpu", in.cpuTemperature);
+    in.sysTemperature = describedTimeline(s, "sys", in.sysTemperature);
     in.fan1Rpm = describedTimeline(s, "fan1", in.fan1Rpm);
     in.fan2Rpm = describedTimeline(s, "fan2", in.fan2Rpm);
     in.volt3_3 = describedTimeline(s, "volt-3.3", in.volt3_3);

@@ -33,13 +33,13 @@ bool DriverSensorChip::reading(uint8_t reg, uint8_t& value) const {
     if (id_ == kId0410) {
         switch (reg) {
             case 0x1C:
-                value = celsius(inputs_.local);
+                value = celsius(inputs_.localTemperature);
                 return true;
             case 0x14:
-                value = celsius(inputs_.cpu);
+                value = celsius(inputs_.cpuTemperature);
                 return true;
             case 0x15:
-                value = celsius(inputs_.sys);
+                value = celsius(inputs_.sysTemperature);
                 return true;
             case 0x16:
                 value = static_cast<uint8_t>(fanCount(inputs_.fan1Rpm.at(now)) >> 8);
@@ -69,10 +69,10 @@ bool DriverSensorChip::reading(uint8_t reg, uint8_t& value) const {
     if (id_ == kId0707 || id_ == kId0902) {
         switch (reg) {
             case 0x00:
-                value = celsius(inputs_.sys);
+                value = celsius(inputs_.sysTemperature);
                 return true;
             case 0x01:
-                value = celsius(inputs_.cpu);
+                value = celsius(inputs_.cpuTemperature);
                 return true;
             default:
                 break;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "machine/chips/SensorInputs.h"
 #include "machine/smbus/SmbusSlave.h"
 #include "machine/timeline/SimulatedTime.h"
 #include "machine/timeline/Timeline.h"
@@ -23,15 +24,11 @@ inline constexpr double kVoltLsb = 0.008;
 inline constexpr double kFanClock = 1500000.0;
 }  // namespace driver_chip
 
-struct DriverChipInputs {
-    Timeline local = Timeline::constant(30);
-    Timeline cpu = Timeline::constant(45);
-    Timeline sys = Timeline::constant(35);
-    Timeline fan1Rpm = Timeline::constant(2500);
-    Timeline fan2Rpm = Timeline::constant(1875);
-    Timeline volt3_3 = Timeline::constant(3.3);
-    Timeline volt12 = Timeline::constant(12.0);
-    Timeline vcore = Timeline::constant(1.2);
+struct DriverChipInputs : SensorInputs {
+    DriverChipInputs() {
+        fan1Rpm = Timeline::constant(2500);
+        fan2Rpm = Timeline::constant(1875);
+    }
 };
 
 class DriverSensorChip final : public SmbusSlave {
