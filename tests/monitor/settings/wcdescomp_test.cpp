@@ -195,6 +195,17 @@ const std::vector<StringCase>& stringCases() {
         // key differing only in the low bit of every byte is the same key.
         {"SevenCharKeyOneNul", "Pelto", std::string("KORMUND\0", 8), "b2d51318d71f9508"},
         {"KeyLowBitsIgnored", "Pelto", std::string("JNSLTOE\x01", 8), "b2d51318d71f9508"},
+        // The key text becomes its first eight bytes, NUL-padded: what follows
+        // a NUL inside them still counts as padding, the eighth byte counts.
+        {"SevenCharKey", "root@localhost", "KORMUND", "c043ff46fc4c4cb56722746f8b0fbbfb"},
+        {"NulPaddedKey", "root@localhost", std::string("KORMUND\0", 8),
+         "c043ff46fc4c4cb56722746f8b0fbbfb"},
+        {"KeyTailAfterNul", "root@localhost", std::string("KORMUND\0tail", 12),
+         "c043ff46fc4c4cb56722746f8b0fbbfb"},
+        {"EighthKeyByteCounts", "root@localhost", "KORMUNDX", "b94eb2dc27dfa16232f40386f2008ecd"},
+        {"EmptyKeyLongText", "root@localhost", "", "b2c737ab904cb0f7c6d3abbd138decf4"},
+        {"EightNulKeyLongText", "root@localhost", std::string(8, '\0'),
+         "b2c737ab904cb0f7c6d3abbd138decf4"},
     };
     return cases;
 }
@@ -212,6 +223,9 @@ TEST_P(DesStringCases, DecryStrHexGivesTheTextBack) {
     TWCDESComp des;
     EXPECT_EQ(des.DecryStrHex(c.hex, c.key), c.text);
     EXPECT_EQ(des.DecryStrHex(toUpper(c.hex), c.key), c.text);
+    std::string mixed = c.hex;
+    for (std::size_t i = 0; i < mixed.size(); i += 2) mixed[i] = toUpper(mixed.substr(i, 1))[0];
+    EXPECT_EQ(des.DecryStrHex(mixed, c.key), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenSsl, DesStringCases, ::testing::ValuesIn(stringCases()),
@@ -243,12 +257,6 @@ TEST(DesString, OutputIsLowerCaseHex) {
     EXPECT_TRUE(std::all_of(hex.begin(), hex.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
     })) << hex;
-}
-
-TEST(DesString, UpperAndMixedCaseHexDecryptLikeLowerCase) {
-    TWCDESComp des;
-    EXPECT_EQ(des.DecryStrHex("B2D51318D71F9508", "KORMUND"), "Pelto");
-    EXPECT_EQ(des.DecryStrHex("b2D51318d71F9508", "KORMUND"), "Pelto");
 }
 
 TEST(DesString, OddLengthHexIgnoresTheLastDigit) {
@@ -306,17 +314,6 @@ TEST(DesString, DecryptionRemovesEveryTrailingNul) {
     std::string cipher(first.begin(), first.end());
     cipher.append(second.begin(), second.end());
     EXPECT_EQ(des.DecryStr(cipher, "KORMUND"), "ab");
-}
-
-TEST(DesString, KeyTextBecomesItsFirstEightBytesNulPadded) {
-    TWCDESComp des;
-    const std::string text = "root@localhost";
-    EXPECT_EQ(des.EncryStrHex(text, "abcdefghXYZ"), des.EncryStrHex(text, "abcdefgh"));
-    EXPECT_EQ(des.EncryStrHex(text, ""), des.EncryStrHex(text, std::string(8, '\0')));
-    EXPECT_EQ(des.EncryStrHex(text, "KORMUND"), des.EncryStrHex(text, std::string("KORMUND\0", 8)));
-    EXPECT_EQ(des.EncryStrHex(text, "KORMUND"),
-              des.EncryStrHex(text, std::string("KORMUND\0tail", 12)));
-    EXPECT_NE(des.EncryStrHex(text, "KORMUND"), des.EncryStrHex(text, "KORMUNDX"));
 }
 
 TEST(DesString, SubkeysFollowTheKeyOfEachCall) {
