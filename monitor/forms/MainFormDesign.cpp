@@ -92,6 +92,7 @@ TMainFormDesign::TMainFormDesign(platform::Component* owner)
     : Form(owner, "MainForm", "TMainForm") {
     setCaption("H/W Status Monitor");
     borderStyle = platform::BorderStyle::Single;
+    borderIcons.minimize = false;  // minimising hides it to the tray instead
     position = platform::FormPosition::ScreenCenter;
     setClientSize(kClientWidth, kClientHeight);
 

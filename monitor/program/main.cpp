@@ -130,6 +130,15 @@ int runProgram(const platform::RunEnvironment& env) {
 #ifdef QMV_HAVE_FLTK
         if (auto* fltk = dynamic_cast<platform::FltkBackend*>(backend.get())) {
             // The tray icon's mouse messages arrive as the icon's callback message.
+            // The window manager's minimise reaches the window procedure as
+            // the system command, which hides the main window to the tray.
+            fltk->onMinimize = [&](platform::Form& form) {
+                if (&form != &mainForm) return;
+                app.post([&mainForm] {
+                    platform::WindowMessage m{platform::wm::SysCommand, platform::wm::ScMinimize, 0, 0};
+                    mainForm.WndProc(m);
+                });
+            };
             fltk->onTrayMouse = [&](int mouseMessage) {
                 app.post([&mainForm, mouseMessage] {
                     platform::WindowMessage m{mainForm.iconNotifyMessage(), 0, mouseMessage, 0};

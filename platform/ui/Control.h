@@ -76,11 +76,17 @@ class Control : public Component {
     Rect bounds_;
 };
 
+enum class Alignment { Left, Right, Center };
+
+// A label's text starts at its top edge, aligned left, right or centred. A
+// label of fixed size shows a text too long for it wrapped when the lines
+// fit its height, else in a smaller font that fits its width.
 class Label : public Control {
   public:
     Label(Component* owner, std::string name) : Control(owner, std::move(name), "TLabel") {}
     bool transparent = false;
     bool autoSize = true;
+    Alignment alignment = Alignment::Left;
 };
 
 class Button : public Control {

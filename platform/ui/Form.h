@@ -13,6 +13,15 @@ namespace qmv::platform {
 enum class BorderStyle { None, Single, Dialog };
 enum class FormPosition { Designed, ScreenCenter };
 
+// The buttons of the window's title bar. A dialog border never has a
+// minimise or maximise button; without the system menu there is no button
+// at all (not even close).
+struct BorderIcons {
+    bool systemMenu = true;
+    bool minimize = true;
+    bool maximize = true;
+};
+
 class Form : public Control {
   public:
     Form(Component* owner, std::string name, std::string className);
@@ -21,6 +30,11 @@ class Form : public Control {
     Form* form() override { return this; }
 
     BorderStyle borderStyle = BorderStyle::Single;
+    BorderIcons borderIcons;
+    // True when the title bar offers a minimise button.
+    bool minimizeButton() const {
+        return borderStyle == BorderStyle::Single && borderIcons.systemMenu && borderIcons.minimize;
+    }
     FormPosition position = FormPosition::Designed;
     MainMenu* menu = nullptr;
 

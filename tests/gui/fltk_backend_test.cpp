@@ -17,6 +17,7 @@
 #include "platform/ui/Timer.h"
 #include "platform/ui/fltk/FltkBackend.h"
 #include "platform/ui/fltk/FltkInclude.h"
+#include "platform/ui/fltk/FltkX11.h"
 
 using namespace qmv::platform;
 
@@ -96,6 +97,27 @@ bool hasAboveState(::Window xid) {
         XFree(data);
     }
     return found;
+}
+
+// The window's WM_TRANSIENT_FOR, 0 when it has none.
+::Window transientFor(::Window xid) {
+    ::Window owner = 0;
+    return XGetTransientForHint(fl_display, xid, &owner) != 0 ? owner : 0;
+}
+
+// Sets the root window's _NET_WORKAREA as a window manager with a panel
+// does; an empty rectangle removes it.
+void setWorkArea(const Rect& area) {
+    const ::Window root = DefaultRootWindow(fl_display);
+    const Atom property = XInternAtom(fl_display, "_NET_WORKAREA", 0);
+    if (area.width <= 0) {
+        XDeleteProperty(fl_display, root, property);
+    } else {
+        const long values[4] = {area.left, area.top, area.width, area.height};
+        XChangeProperty(fl_display, root, property, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(values), 4);
+    }
+    XSync(fl_display, 0);
 }
 
 class FltkBackendTest : public ::testing::Test {
@@ -476,6 +498,69 @@ TEST_F(FltkBackendTest, MessageBoxKeepsTimersTickingAndTakesTheAnswer) {
     EXPECT_EQ(app.messageBox("Saved.", "QMV", mb::Ok | mb::IconInformation), mb::IdOk);
 }
 
+TEST_F(FltkBackendTest, ModalFormsAndMessageBoxesBelongToTheirOwner) {
+    Form mainForm(nullptr, "MainForm", "TMainForm");
+    mainForm.setClientSize(200, 100);
+    mainForm.setTopMost(true);
+    app.mainForm = &mainForm;
+    mainForm.show();
+    settle();
+    const ::Window mainXid = fl_xid(as<Fl_Window>(backend.widgetOf(mainForm)));
+
+    Form dialog(nullptr, "KRSetForm", "TKRSetForm");
+    dialog.setClientSize(150, 80);
+    ::Window dialogXid = 0;
+    ::Window dialogOwner = 0;
+    bool dialogAbove = false;
+    ::Window boxOwner = 0;
+    bool boxAbove = false;
+    int answer = 0;
+    Timer inspect(nullptr, "Inspect", 20);
+    inspect.setOnTimer([&](Timer& t) {
+        if (Fl_Window* box = backend.messageBoxWindow()) {
+            boxOwner = transientFor(fl_xid(box));
+            boxAbove = hasAboveState(fl_xid(box));
+            buttonLabelled(box, "OK")->do_callback();
+            return;
+        }
+        t.setEnabled(false);
+        dialogXid = fl_xid(as<Fl_Window>(backend.widgetOf(dialog)));
+        dialogOwner = transientFor(dialogXid);
+        dialogAbove = hasAboveState(dialogXid);
+        // A message box from the dialog belongs to the dialog.
+        t.setEnabled(true);
+        answer = app.messageBox("Saved.", "QMV", mb::Ok);
+        t.setEnabled(false);
+        dialog.modalResult = 1;
+    });
+    EXPECT_EQ(dialog.showModal(), 1);
+    EXPECT_EQ(dialogOwner, mainXid);
+    EXPECT_TRUE(dialogAbove);  // above its stay-on-top owner
+    EXPECT_EQ(answer, mb::IdOk);
+    EXPECT_EQ(boxOwner, dialogXid);
+    EXPECT_TRUE(boxAbove);
+
+    // With its owner not on top, a modal form is not put on top either; with
+    // no window on the screen it has no owner.
+    mainForm.setTopMost(false);
+    inspect.setOnTimer([&](Timer& t) {
+        t.setEnabled(false);
+        const ::Window xid = fl_xid(as<Fl_Window>(backend.widgetOf(dialog)));
+        dialogOwner = transientFor(xid);
+        dialogAbove = hasAboveState(xid);
+        dialog.modalResult = 1;
+    });
+    inspect.setEnabled(true);
+    dialog.showModal();
+    EXPECT_EQ(dialogOwner, mainXid);
+    EXPECT_FALSE(dialogAbove);
+    mainForm.hide();
+    inspect.setEnabled(true);
+    dialog.showModal();
+    EXPECT_EQ(dialogOwner, 0u);
+    app.mainForm = nullptr;
+}
+
 TEST_F(FltkBackendTest, OpacityAndStayOnTopReachTheXWindow) {
     Form form(nullptr, "MainForm", "TMainForm");
     form.setClientSize(200, 100);
@@ -663,6 +748,250 @@ TEST_F(FltkBackendTest, TrayIconDocksIntoASystemTrayOrStandsAlone) {
     backend.trayChanged(TrayIconState{false, true, ""});
     EXPECT_EQ(backend.trayWindow(), nullptr);
     settle();
+}
+
+TEST_F(FltkBackendTest, TaskbarIsWhereTheWorkAreaEnds) {
+    struct Case {
+        const char* panel;
+        Rect work;
+        bool hasTaskbar;
+        Rect taskbar;
+    };
+    const Rect screen{0, 0, 1280, 1024};
+    const Case cases[] = {
+        {"none", {0, 0, 1280, 1024}, false, {0, 1024, 1280, 0}},
+        {"bottom", {0, 0, 1280, 994}, true, {0, 994, 1280, 30}},
+        {"top", {0, 26, 1280, 998}, true, {0, 0, 1280, 26}},
+        {"left", {48, 0, 1232, 1024}, true, {0, 0, 48, 1024}},
+        {"right", {0, 0, 1232, 1024}, true, {1232, 0, 48, 1024}},
+        // A thin top bar and a dock at the bottom: the dock is the taskbar.
+        {"top and bottom", {0, 20, 1280, 964}, true, {0, 984, 1280, 40}},
+    };
+    for (const Case& c : cases) {
+        const ScreenInfo info = FltkBackend::screenFrom(screen, c.work);
+        EXPECT_EQ(info.width, 1280) << c.panel;
+        EXPECT_EQ(info.height, 1024) << c.panel;
+        EXPECT_EQ(info.hasTaskbar, c.hasTaskbar) << c.panel;
+        EXPECT_EQ(info.taskbar, c.taskbar) << c.panel;
+    }
+
+    // The real screen: its size is the whole screen, the panel comes from the
+    // work area the window manager publishes.
+    const int w = DisplayWidth(fl_display, fl_screen);
+    const int h = DisplayHeight(fl_display, fl_screen);
+    setWorkArea(Rect{0, 30, w, h - 30});
+    ScreenInfo info = backend.screen();
+    EXPECT_EQ(info.width, w);
+    EXPECT_EQ(info.height, h);
+    EXPECT_TRUE(info.hasTaskbar);
+    EXPECT_EQ(info.taskbar, (Rect{0, 0, w, 30}));
+    setWorkArea(Rect{40, 0, w - 40, h});
+    EXPECT_EQ(backend.screen().taskbar, (Rect{0, 0, 40, h}));
+    setWorkArea(Rect{});
+    EXPECT_FALSE(backend.screen().hasTaskbar);
+}
+
+TEST_F(FltkBackendTest, PopupMenuOpensInsideTheWorkArea) {
+    const int w = DisplayWidth(fl_display, fl_screen);
+    const int h = DisplayHeight(fl_display, fl_screen);
+    setWorkArea(Rect{0, 0, w, h - 30});
+    Form form(nullptr, "MainForm", "TMainForm");
+    PopupMenu& menu = form.make<PopupMenu>("PopupMenu");
+    for (const char* caption : {"&Monitor", "&Setup", "&About", "E&xit"}) {
+        MenuItem& item = form.make<MenuItem>(caption);
+        item.caption = caption;
+        menu.items.push_back(&item);
+    }
+    // At the tray icon in the bottom-right corner, just above the panel.
+    const int px = w - 5;
+    const int py = h - 32;
+    Rect open{};
+    Timer look(nullptr, "Look", 20);
+    look.setOnTimer([&](Timer& t) {
+        t.setEnabled(false);
+        Fl_Window* shown = Fl::first_window();
+        open = Rect{shown->x(), shown->y(), shown->w(), shown->h()};
+        typeKey(shown, FL_Escape, "");
+    });
+    menu.popup(px, py);
+    setWorkArea(Rect{});
+    EXPECT_GT(open.height, 4 * 12);
+    EXPECT_LE(open.left + open.width, w);
+    EXPECT_LE(open.top + open.height, h - 30);
+    // Above and left of the pointer: the pointer is on none of the items.
+    EXPECT_LE(open.top + open.height, py);
+    EXPECT_GE(open.top + open.height, py - 8);
+    EXPECT_LE(open.left + open.width, px);
+
+    EXPECT_EQ(FltkBackend::placeMenu(10, 10, 100, 80, Rect{0, 0, 800, 600}), (Rect{10, 10, 100, 80}));
+    EXPECT_EQ(FltkBackend::placeMenu(790, 590, 100, 80, Rect{0, 0, 800, 600}),
+              (Rect{690, 510, 100, 80}));
+    EXPECT_EQ(FltkBackend::placeMenu(50, 590, 100, 800, Rect{0, 20, 800, 600}),
+              (Rect{50, 20, 100, 800}));
+}
+
+TEST_F(FltkBackendTest, StandInTrayIconKeepsClearOfTheProgramsWindows) {
+    // No system tray runs: the icon stands alone in the corner.
+    backend.trayChanged(TrayIconState{true, true, "QMV ORVESTA"});
+    Fl_Window* icon = backend.trayWindow();
+    ASSERT_NE(icon, nullptr);
+    ASSERT_FALSE(backend.trayDocked());
+    const Rect corner{icon->x(), icon->y(), icon->w(), icon->h()};
+
+    // The alarm popup comes up in the same corner.
+    Form popup(nullptr, "MessageForm", "TMessageForm");
+    popup.borderStyle = BorderStyle::None;
+    const int w = DisplayWidth(fl_display, fl_screen);
+    const int h = DisplayHeight(fl_display, fl_screen);
+    popup.setBounds(Rect{w - 250, h - 100, 250, 100});
+    popup.show();
+    settle();
+    EXPECT_EQ(icon->x(), corner.left);
+    EXPECT_LE(icon->y() + icon->h(), h - 100);
+    popup.setBounds(Rect{w - 250, h - 150, 250, 150});
+    EXPECT_LE(icon->y() + icon->h(), h - 150);
+    popup.hide();
+    EXPECT_EQ(icon->y(), corner.top);
+    backend.trayChanged(TrayIconState{false, true, ""});
+    settle();
+}
+
+TEST_F(FltkBackendTest, LabelsAlignAndFitLongTexts) {
+    Form form(nullptr, "Form1", "TForm1");
+    form.setClientSize(402, 260);
+    auto& status = add<Label>(form, form, "Status_lbl", Rect{8, 16, 385, 57});
+    status.autoSize = false;
+    status.alignment = Alignment::Center;
+    qmv::platform::Font big;
+    big.size = 24;
+    status.setFont(big);
+    status.setCaption("Get Information");
+    auto& note = add<Label>(form, form, "Note", Rect{8, 100, 120, 40});
+    note.autoSize = false;
+    note.alignment = Alignment::Right;
+    note.setCaption("A text that needs two lines here");
+    form.show();
+    settle();
+
+    auto measured = [](Fl_Widget* w) {
+        fl_font(w->labelfont(), w->labelsize());
+        int tw = (w->align() & FL_ALIGN_WRAP) != 0 ? w->w() : 0;
+        int th = 0;
+        fl_measure(w->label(), tw, th, 0);
+        return Rect{0, 0, tw, th};
+    };
+    Fl_Widget* statusW = backend.widgetOf(status);
+    EXPECT_EQ(statusW->labelsize(), 32);  // 24 pt fits as it is
+    EXPECT_LE(measured(statusW).width, 385);
+    EXPECT_EQ(statusW->align() & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT), 0u);  // centred
+    // The firmware text is too long for one line and for two: a smaller font.
+    status.setCaption("Firmware Version = V0.1.0.1 Date = 9/15");
+    EXPECT_LT(statusW->labelsize(), 32);
+    EXPECT_GE(statusW->labelsize(), 20);
+    EXPECT_LE(measured(statusW).width, 385);
+    EXPECT_EQ(statusW->align() & FL_ALIGN_WRAP, 0u);
+    // Short again: the design size comes back.
+    status.setCaption("No Drive");
+    EXPECT_EQ(statusW->labelsize(), 32);
+
+    // Two lines fit the height: wrapped at the design size.
+    Fl_Widget* noteW = backend.widgetOf(note);
+    EXPECT_EQ(noteW->labelsize(), 11);
+    EXPECT_NE(noteW->align() & FL_ALIGN_WRAP, 0u);
+    EXPECT_NE(noteW->align() & FL_ALIGN_RIGHT, 0u);
+    EXPECT_LE(measured(noteW).height, 40);
+}
+
+TEST_F(FltkBackendTest, PasswordEditShowsItsPasswordCharacter) {
+    Form form(nullptr, "KRSetForm", "TKRSetForm");
+    form.setClientSize(200, 60);
+    auto& password = add<Edit>(form, form, "Password_Edit", Rect{8, 8, 150, 21});
+    password.passwordChar = '*';
+    password.setText("s\xC3\xA9" "cret");  // six characters, one of two bytes
+    form.show();
+    settle();
+    auto* input = as<Fl_Input>(backend.widgetOf(password));
+    ASSERT_NE(input, nullptr);
+    EXPECT_STREQ(input->value(), "******");
+    EXPECT_EQ(input->input_type(), FL_NORMAL_INPUT);  // FLTK's own secret input draws dots
+
+    auto* window = as<Fl_Window>(backend.widgetOf(form));
+    input->take_focus();
+    typeText(window, "x");
+    EXPECT_EQ(password.text(), "s\xC3\xA9" "cretx");
+    EXPECT_STREQ(input->value(), "*******");
+    // Pasting and deleting work on the same characters of the text.
+    input->position(2);
+    Fl::e_text = const_cast<char*>("AB");
+    Fl::e_length = 2;
+    input->handle(FL_PASTE);
+    EXPECT_EQ(password.text(), "s\xC3\xA9" "ABcretx");
+    input->position(1);
+    typeKey(window, FL_Delete, "");
+    EXPECT_EQ(password.text(), "sABcretx");
+    EXPECT_STREQ(input->value(), "********");
+
+    // A password character set later takes another widget; none shows the text.
+    auto& plain = add<Edit>(form, form, "Plain", Rect{8, 32, 150, 21});
+    plain.setText("visible");
+    EXPECT_STREQ(as<Fl_Input>(backend.widgetOf(plain))->value(), "visible");
+    plain.passwordChar = '#';
+    plain.setText("hidden");
+    EXPECT_STREQ(as<Fl_Input>(backend.widgetOf(plain))->value(), "######");
+}
+
+TEST_F(FltkBackendTest, WindowManagerSeesTitleButtonsAndMinimise) {
+    app.title = "QMV ORVESTA";
+    Form popup(nullptr, "MessageForm", "TMessageForm");
+    popup.borderStyle = BorderStyle::None;
+    popup.setClientSize(250, 100);
+    Form mainForm(nullptr, "MainForm", "TMainForm");
+    mainForm.setCaption("H/W Status Monitor");
+    mainForm.borderIcons.minimize = false;
+    mainForm.setClientSize(200, 100);
+    Form dialog(nullptr, "KRSetForm", "TKRSetForm");
+    dialog.borderStyle = BorderStyle::Dialog;
+    dialog.setCaption("Setting");
+    dialog.setClientSize(200, 100);
+    Form tool(nullptr, "Form1", "TForm1");
+    tool.setCaption("Tool");
+    tool.setClientSize(200, 100);
+    for (Form* f : {&popup, &mainForm, &dialog, &tool}) f->show();
+    settle();
+    auto xid = [&](Form& f) { return fl_xid(as<Fl_Window>(backend.widgetOf(f))); };
+
+    // A window without a caption is named by the program's title.
+    char* name = nullptr;
+    ASSERT_NE(XFetchName(fl_display, xid(popup), &name), 0);
+    EXPECT_STREQ(name, "QMV ORVESTA");
+    XFree(name);
+
+    // Minimise only where the design has the button; never resize or maximise.
+    const long mainFunctions = qmv::platform::x11::frameFunctions(fl_display, xid(mainForm));
+    const long dialogFunctions = qmv::platform::x11::frameFunctions(fl_display, xid(dialog));
+    const long toolFunctions = qmv::platform::x11::frameFunctions(fl_display, xid(tool));
+    const long moveAndClose = qmv::platform::x11::kMwmFuncMove | qmv::platform::x11::kMwmFuncClose;
+    EXPECT_EQ(mainFunctions, moveAndClose);
+    EXPECT_EQ(dialogFunctions, moveAndClose);
+    EXPECT_EQ(toolFunctions, moveAndClose | qmv::platform::x11::kMwmFuncMinimize);
+
+    // The window manager minimises the main window: the form hears of it.
+    std::vector<std::string> minimized;
+    backend.onMinimize = [&](Form& f) { minimized.push_back(f.name()); };
+    const Atom wmState = XInternAtom(fl_display, "WM_STATE", 0);
+    const long iconic[2] = {3, 0};
+    XChangeProperty(fl_display, xid(mainForm), wmState, wmState, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(iconic), 2);
+    XSync(fl_display, 0);
+    Fl::handle(FL_HIDE, as<Fl_Window>(backend.widgetOf(mainForm)));
+    // Unmapped without being minimised (another desktop): nothing.
+    Fl::handle(FL_HIDE, as<Fl_Window>(backend.widgetOf(tool)));
+    settle();
+    EXPECT_EQ(minimized, (std::vector<std::string>{"MainForm"}));
+    // The program's own hide is no minimise.
+    dialog.hide();
+    settle();
+    EXPECT_EQ(minimized.size(), 1u);
 }
 
 }  // namespace

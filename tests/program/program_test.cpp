@@ -169,7 +169,9 @@ TEST_F(ProgramTest, NoSensorChipThroughTheDriverEndsWithMessage4) {
     ProgramRun run(kProgram, env({{"QMV_MACHINE", kMachines + "no-sensor-chip"}}));
     EXPECT_EQ(run.finish(), 0);
     EXPECT_EQ(cycleLines(run.output()), 0u);
-    EXPECT_NE(run.output().find("[message box] QMV ORVESTA: " + kMessage4), std::string::npos)
+    // Captioned with title 1, as every start-up failure.
+    EXPECT_NE(run.output().find("[message box] QMV ORVESTA Warning: " + kMessage4),
+              std::string::npos)
         << run.output();
 }
 

@@ -74,6 +74,7 @@ TForm1::TForm1(platform::Component* owner, RaidInfoQueries& queries)
         return &l;
     };
     Status_lbl = label("Status_lbl", kStatus, kStatusPoints, false, kFirstPrompt);
+    Status_lbl->alignment = platform::Alignment::Center;
     Label1 = label("Label1", kLabel1, kTextPoints, true, "Drive 0:");
     Label2 = label("Label2", kLabel2, kTextPoints, true, "Drive 1:");
     Drive0Ser_lbl = label("Drive0Ser_lbl", kDrive0, kTextPoints, true, "");

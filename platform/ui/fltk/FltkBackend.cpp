@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/app/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/fltk/FltkInternal.h"
 #include "platform/ui/fltk/FltkTray.h"
+#include "platform/ui/fltk/FltkX11.h"
 
 // Fontconfig (under FLTK's Xft fonts) keeps its caches until the process
 // ends; LeakSanitizer would report them at exit of every program that shows
@@ -18,6 +20,14 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace qmv::platform {
 
 using namespace fltkui;
+
+namespace {
+// FLTK's pop-up menu metrics: the space between items, the frame around
+// them, and what it adds to the widest label (margins, room for a check).
+constexpr int kMenuLeading = 4;
+constexpr int kMenuFrame = 6;
+constexpr int kMenuExtraWidth = 24;
+}  // namespace
 
 // ---- event source --------------------------------------------------------------
 
@@ -70,6 +80,7 @@ FltkBackend::FltkBackend() {
     Fl::background(colors::BtnFace.r, colors::BtnFace.g, colors::BtnFace.b);
     Fl::visible_focus(1);
     plainLabel();
+    useFontFamilies();
 }
 
 FltkBackend::~FltkBackend() {
@@ -83,21 +94,47 @@ std::unique_ptr<FormPeer> FltkBackend::createPeer(Form& form) {
 }
 
 ScreenInfo FltkBackend::screen() {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    Fl::screen_xywh(x, y, w, h, 0);
+    return screenFrom(Rect{x, y, w, h}, workArea());
+}
+
+Rect FltkBackend::workArea() {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    if (!x11::workArea(fl_display, x, y, w, h)) Fl::screen_xywh(x, y, w, h, 0);
+    return Rect{x, y, w, h};
+}
+
+ScreenInfo FltkBackend::screenFrom(const Rect& screen, const Rect& work) {
     ScreenInfo info;
-    info.width = Fl::w();
-    info.height = Fl::h();
-    int wx = 0;
-    int wy = 0;
-    int ww = 0;
-    int wh = 0;
-    Fl::screen_work_area(wx, wy, ww, wh, 0);
-    const int workBottom = wy + wh;
-    const bool wholeScreen = wx == 0 && wy == 0 && ww == info.width && wh == info.height;
-    const int below = info.height - workBottom;
-    info.hasTaskbar = !wholeScreen && below > 0;
+    info.width = screen.width;
+    info.height = screen.height;
+    const int screenRight = screen.left + screen.width;
+    const int screenBottom = screen.top + screen.height;
+    const int top = std::max(0, work.top - screen.top);
+    const int bottom = std::max(0, screenBottom - (work.top + work.height));
+    const int left = std::max(0, work.left - screen.left);
+    const int right = std::max(0, screenRight - (work.left + work.width));
+    const int widest = std::max({top, bottom, left, right});
+    info.hasTaskbar = widest > 0;
     // Without a taskbar its top is the screen's bottom edge.
-    info.taskbar = info.hasTaskbar ? Rect{0, workBottom, info.width, below}
-                                   : Rect{0, info.height, info.width, 0};
+    if (!info.hasTaskbar) {
+        info.taskbar = Rect{0, screen.height, screen.width, 0};
+    } else if (widest == bottom) {
+        info.taskbar = Rect{0, screen.height - bottom, screen.width, bottom};
+    } else if (widest == top) {
+        info.taskbar = Rect{0, 0, screen.width, top};
+    } else if (widest == left) {
+        info.taskbar = Rect{0, 0, left, screen.height};
+    } else {
+        info.taskbar = Rect{screen.width - right, 0, right, screen.height};
+    }
     return info;
 }
 
@@ -105,8 +142,25 @@ void FltkBackend::trayChanged(const TrayIconState& state) {
     if (!tray_) {
         if (!state.present) return;
         tray_ = std::make_unique<FltkTray>(*this);
+        windowsMoved();
     }
     tray_->update(state);
+}
+
+void FltkBackend::windowsMoved() {
+    if (!tray_) return;
+    std::vector<Rect> windows;
+    for (FltkPeer* peer : peers_) {
+        const Fl_Widget* w = peer->widgetOf(peer->form());
+        if (w != nullptr && w->visible()) windows.push_back(Rect{w->x(), w->y(), w->w(), w->h()});
+    }
+    tray_->keepClearOf(windows);
+}
+
+void FltkBackend::windowMinimized(Form& form) {
+    if (!onMinimize) return;
+    auto handler = onMinimize;
+    runHandler([&] { handler(form); });
 }
 
 void FltkBackend::trayMouse(int mouseMessage) {
@@ -137,6 +191,20 @@ void FltkBackend::popupMenu(PopupMenu& menu, int x, int y) {
         m.labelcolor_ = FL_FOREGROUND_COLOR;
     }
     items.back() = Fl_Menu_Item{};
+    // Placed inside the work area before it opens: FLTK would otherwise push
+    // a menu that reaches off the screen under the pointer, where the next
+    // click lands on another item than the one the user sees.
+    int menuW = 0;
+    int menuH = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        int itemH = 0;
+        menuW = std::max(menuW, items[i].measure(&itemH, nullptr));
+        menuH += itemH + kMenuLeading;
+    }
+    const Rect place =
+        placeMenu(x, y, menuW + kMenuExtraWidth, menuH + kMenuFrame, workArea());
+    x = place.left;
+    y = place.top;
     menu.isOpen = true;
     const Fl_Menu_Item* picked = nullptr;
     {
@@ -161,6 +229,17 @@ void FltkBackend::popupMenu(PopupMenu& menu, int x, int y) {
     auto* item = static_cast<MenuItem*>(picked->user_data());
     if (std::find(menu.items.begin(), menu.items.end(), item) == menu.items.end()) return;
     runHandler([item] { item->click(); });
+}
+
+Rect FltkBackend::placeMenu(int x, int y, int w, int h, const Rect& work) {
+    const int right = work.left + work.width;
+    const int bottom = work.top + work.height;
+    // Opens to the right of and below the point, else to the left or above.
+    int left = x + w <= right ? x : x - w;
+    int top = y + h <= bottom ? y : y - h;
+    left = std::max(work.left, std::min(left, right - w));
+    top = std::max(work.top, std::min(top, bottom - h));
+    return Rect{left, top, w, h};
 }
 
 void FltkBackend::pointerPosition(int& x, int& y) {
@@ -203,6 +282,54 @@ void FltkBackend::windowShown(const Fl_Window* window, bool modal) {
 void FltkBackend::windowHidden(const Fl_Window* window) {
     shownAt_.erase(window);
     std::erase(modal_, window);
+}
+
+Fl_Window* FltkBackend::ownerOf(const Fl_Window* window, const Form* ownerForm) const {
+    auto onScreen = [window](Fl_Widget* w) -> Fl_Window* {
+        auto* candidate = w != nullptr ? w->as_window() : nullptr;
+        if (candidate == nullptr || candidate == window || !candidate->shown() ||
+            !candidate->visible()) {
+            return nullptr;
+        }
+        return candidate;
+    };
+    if (ownerForm != nullptr) {
+        if (Fl_Window* owner = onScreen(widgetOf(*ownerForm))) return owner;
+    }
+    for (auto it = modal_.rbegin(); it != modal_.rend(); ++it) {
+        if (Fl_Window* owner = onScreen(const_cast<Fl_Window*>(*it))) return owner;
+    }
+    if (Application::exists() && Application::current().mainForm != nullptr) {
+        return onScreen(widgetOf(*Application::current().mainForm));
+    }
+    return nullptr;
+}
+
+bool FltkBackend::staysOnTop(const Fl_Window* window) const {
+    for (FltkPeer* peer : peers_) {
+        if (peer->widgetOf(peer->form()) == window) return peer->staysOnTop();
+    }
+    return std::find(onTopBoxes_.begin(), onTopBoxes_.end(), window) != onTopBoxes_.end();
+}
+
+void FltkBackend::showOwned(Fl_Window& window, Fl_Window* owner, bool onTop) {
+    if (owner == nullptr || !owner->shown()) {
+        window.clear_modal_states();
+        window.show();
+        return;
+    }
+    const bool fresh = !window.shown();
+    // FLTK makes a non-modal window transient for its first window when it
+    // creates the X window, before mapping it: the owner goes first.
+    window.set_non_modal();
+    Fl::first_window(owner);
+    window.show();
+    const ::Window xid = fl_xid(&window);
+    XSetTransientForHint(fl_display, xid, fl_xid(owner));
+    // Above a stay-on-top owner, in its layer.
+    if (onTop) x11::setAbove(fl_display, xid, true, fresh);
+    XRaiseWindow(fl_display, xid);
+    XFlush(fl_display);
 }
 
 bool FltkBackend::inputBlocked(const Fl_Window* window) const {

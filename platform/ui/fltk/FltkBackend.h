@@ -68,9 +68,14 @@ class FltkBackend final : public UiBackend {
     // keep ticking. The close box (or Escape) answers IdNo for Yes/No boxes
     // and IdOk for OK boxes, as the original system does.
     int messageBox(const std::string& text, const std::string& caption, unsigned flags) override;
-    // Screen size; the taskbar is the strip below the desktop's work area
-    // (hasTaskbar false when there is none, e.g. without a window manager).
+    // The first screen (Fl::screen_xywh); the taskbar is the widest strip
+    // the desktop's work area leaves free at an edge of it (hasTaskbar false
+    // when there is none, e.g. without a window manager or panel).
     ScreenInfo screen() override;
+    // The same from the two rectangles.
+    static ScreenInfo screenFrom(const Rect& screen, const Rect& workArea);
+    // The desktop's work area (the whole screen without a window manager).
+    static Rect workArea();
     // Windows show the state; nothing is printed.
     void statusLine(const std::string&) override {}
     void trayChanged(const TrayIconState& state) override;
@@ -87,6 +92,16 @@ class FltkBackend final : public UiBackend {
     static constexpr int kTrayLeftDoubleClick = 0x0203;  // WM_LBUTTONDBLCLK
     static constexpr int kTrayRightButtonUp = 0x0205;    // WM_RBUTTONUP
     std::function<void(int mouseMessage)> onTrayMouse;
+
+    // Where a menu of w × h opened at (x, y) goes: right of and below the
+    // point when it fits, else left of or above it, always inside the work area.
+    static Rect placeMenu(int x, int y, int w, int h, const Rect& workArea);
+
+    // The window manager minimised a form's window (its minimise button, a
+    // key, the task list), as the system command SC_MINIMIZE to the form.
+    // Without a handler the window stays minimised.
+    std::function<void(Form& form)> onMinimize;
+    void windowMinimized(Form& form);
 
     // The mouse pointer's screen position (where a popup menu opens).
     static void pointerPosition(int& x, int& y);
@@ -110,7 +125,20 @@ class FltkBackend final : public UiBackend {
     void windowShown(const Fl_Window* window, bool modal);
     void windowHidden(const Fl_Window* window);
     bool inputBlocked(const Fl_Window* window) const;
+    // The window a modal window (form or message box) belongs to: the form
+    // that owns it when shown, else the innermost modal window, else the
+    // main form; null when none of them is on the screen.
+    Fl_Window* ownerOf(const Fl_Window* window, const Form* ownerForm) const;
+    // True for a window of the program that stays on top of others.
+    bool staysOnTop(const Fl_Window* window) const;
+    // Shows the window as the owner's transient (the window manager keeps it
+    // above its owner), on top with a stay-on-top owner; a plain show
+    // without an owner.
+    static void showOwned(Fl_Window& window, Fl_Window* owner, bool onTop);
     void trayMouse(int mouseMessage);
+    // A window of the program appeared, moved or went: the tray's stand-in
+    // window keeps clear of them.
+    void windowsMoved();
     FltkEventSource& fltkEvents() { return events_; }
 
   private:
@@ -120,6 +148,7 @@ class FltkBackend final : public UiBackend {
     std::map<const Fl_Window*, uint64_t> shownAt_;
     uint64_t showCount_ = 0;
     std::vector<Fl_Window*> messageBoxes_;
+    std::vector<const Fl_Window*> onTopBoxes_;
     std::unique_ptr<FltkTray> tray_;
 };
 

@@ -42,7 +42,7 @@ FltkBinding* makeFor(Control& control) {
 FltkBinding* makeEdit(Control& control) {
     auto* edit = dynamic_cast<Edit*>(&control);
     if (edit == nullptr) return nullptr;
-    if (edit->passwordChar != 0) return new FltkEdit<Fl_Secret_Input>();
+    if (edit->passwordChar != 0) return new FltkSecretEdit();
     if (edit->digitsOnly) return new FltkEdit<Fl_Int_Input>();
     return new FltkEdit<Fl_Input>();
 }

@@ -49,11 +49,48 @@ int FltkLabel::handle(int event) {
 void FltkLabel::applyCaption() {
     FltkBinding::applyCaption();
     if (static_cast<const Label&>(*control).autoSize) peer->applyBounds(*this);
+    fitText();
 }
 
 void FltkLabel::applyFont(Fl_Font face, int size, Fl_Color color) {
     FltkBinding::applyFont(face, size, color);
+    designSize_ = size;
     if (static_cast<const Label&>(*control).autoSize) peer->applyBounds(*this);
+    fitText();
+}
+
+void FltkLabel::fitText() {
+    const auto& model = static_cast<const Label&>(*control);
+    Fl_Align placed = FL_ALIGN_TOP | FL_ALIGN_INSIDE;
+    if (model.alignment == Alignment::Left) placed |= FL_ALIGN_LEFT;
+    if (model.alignment == Alignment::Right) placed |= FL_ALIGN_RIGHT;
+    int size = designSize_;
+    const char* text = label();
+    if (!model.autoSize && text != nullptr && *text != '\0' && w() > 0) {
+        auto measure = [text](Fl_Font face, int pixels, int width, int& height) {
+            fl_font(face, pixels);
+            int tw = width;
+            height = 0;
+            fl_measure(text, tw, height, 0);
+            return tw;
+        };
+        int lineH = 0;
+        int width = measure(labelfont(), size, 0, lineH);
+        if (width > w()) {
+            int wrappedH = 0;
+            measure(labelfont(), size, w(), wrappedH);
+            if (wrappedH <= h()) {
+                placed |= FL_ALIGN_WRAP;
+            } else {
+                while (size > kMinTextSize && width > w()) width = measure(labelfont(), --size, 0, lineH);
+            }
+        }
+    }
+    if (size != labelsize() || placed != align()) {
+        labelsize(size);
+        align(placed);
+        redraw();
+    }
 }
 
 void FltkLabel::applyColor(Fl_Color background) {

@@ -28,6 +28,15 @@ Fl_Font fontFace(const Font& font) {
     return font.bold ? face + FL_BOLD : face;
 }
 
+void useFontFamilies() {
+    // The designs were laid out in a narrow sans-serif face at 8 pt; FLTK's
+    // default sans (DejaVu Sans, Xft "sans") runs a sixth wider, so long
+    // captions ran into their neighbours. The condensed cut has the widths
+    // the layouts were made for. Without it fontconfig falls back to sans.
+    Fl::set_font(FL_HELVETICA, " DejaVu Sans Condensed");
+    Fl::set_font(FL_HELVETICA_BOLD, "BDejaVu Sans Condensed");
+}
+
 int fontPixels(const Font& font) {
     return std::max(1, font.heightPixels());
 }

@@ -63,6 +63,7 @@ FltkFormWindow::FltkFormWindow(int x, int y, int w, int h) : Fl_Double_Window(x,
 int FltkFormWindow::handle(int event) {
     // A modal window opened later owns the input, as on the original system.
     if (blocked(*this, event)) return event == FL_KEYUP || event == FL_SHORTCUT ? 0 : 1;
+    if (event == FL_HIDE && peer != nullptr) peer->unmapped();
     return Fl_Double_Window::handle(event);
 }
 

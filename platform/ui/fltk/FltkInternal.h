@@ -28,6 +28,8 @@ Fl_Color toFl(Color color);
 Fl_Font fontFace(const Font& font);
 // Font::size is points at 96 dpi; FLTK sizes are pixels.
 int fontPixels(const Font& font);
+// Gives FLTK's sans-serif faces the family the designs' captions fit in.
+void useFontFamilies();
 // "&OK" -> "OK", "R&&D" -> "R&D".
 std::string stripAccelerators(const std::string& caption);
 // The accelerator letter of a caption ('o' for "&OK"), 0 when none.
@@ -140,6 +142,9 @@ class FltkPeer final : public FormPeer {
     // True while the control belongs to the form's tree of controls (it has
     // not been destroyed or taken out).
     bool isLive(const Control* control) const;
+    // True when the window stays on top: the form's own setting, or shown as
+    // the transient of a stay-on-top owner.
+    bool staysOnTop() const { return form_.topMost() || ownerAbove_; }
     // True while a modal window opened later than this form blocks it.
     bool inputBlocked() const;
 
@@ -155,6 +160,8 @@ class FltkPeer final : public FormPeer {
     void labelClicked(FltkLink& link, bool doubleClick);
     void closeRequested();
     void menuItemChosen(MenuItem* item);
+    // FLTK saw the window unmapped while shown.
+    void unmapped();
     // Re-reads the structure of the form at the next loop turn.
     void scheduleReconcile();
 
@@ -171,6 +178,7 @@ class FltkPeer final : public FormPeer {
     };
 
     static void onReconcile(void* self);
+    static void onUnmapped(void* self);
 
     void collect(const Control& parent, std::vector<Control*>& out) const;
     bool structureChanged() const;
@@ -208,6 +216,9 @@ class FltkPeer final : public FormPeer {
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     bool reconciling_ = false;
     bool reconcileQueued_ = false;
+    bool hiding_ = false;
+    // Shown as the transient of a stay-on-top owner: stays on top with it.
+    bool ownerAbove_ = false;
 };
 
 template <class T>

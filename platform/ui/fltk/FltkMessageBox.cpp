@@ -93,7 +93,12 @@ int FltkBackend::messageBox(const std::string& text, const std::string& caption,
     const int height = kMargin + contentH + kMargin + kButtonH + kMargin;
 
     Fl_Group::current(nullptr);
-    Fl_Double_Window window((Fl::w() - width) / 2, (Fl::h() - height) / 2, width, height);
+    int sx = 0;
+    int sy = 0;
+    int sw = 0;
+    int sh = 0;
+    Fl::screen_xywh(sx, sy, sw, sh, 0);
+    Fl_Double_Window window(sx + (sw - width) / 2, sy + (sh - height) / 2, width, height);
     window.copy_label(caption.c_str());
     if (icon != 0) new MessageIcon(kMargin, kMargin + (contentH - kIconSize) / 2, icon);
     auto* message = new Fl_Box(kMargin + iconSpace, kMargin + (contentH - textH) / 2, textW, textH);
@@ -128,23 +133,27 @@ int FltkBackend::messageBox(const std::string& text, const std::string& caption,
     }
     window.end();
     window.callback(choose, &closed);
-    window.set_non_modal();  // stays above the program's other windows
     Fl_Group::current(nullptr);
 
+    Fl_Window* owner = ownerOf(&window, nullptr);
+    const bool onTop = owner != nullptr && staysOnTop(owner);
+    if (onTop) onTopBoxes_.push_back(&window);
     windowShown(&window, true);
     messageBoxes_.push_back(&window);
     struct Cleanup {
         FltkBackend& backend;
         Fl_Double_Window& window;
         std::vector<Fl_Window*>& boxes;
+        std::vector<const Fl_Window*>& onTop;
         ~Cleanup() {
             std::erase(boxes, &window);
+            std::erase(onTop, &window);
             backend.windowHidden(&window);
             window.hide();
         }
-    } cleanup{*this, window, messageBoxes_};
+    } cleanup{*this, window, messageBoxes_, onTopBoxes_};
 
-    window.show();
+    showOwned(window, owner, onTop);
     first->take_focus();
     while (answer == 0) {
         if (Application::exists()) {

@@ -2,6 +2,7 @@
 // user input into calls on the model.
 #include <algorithm>
 
+#include "platform/app/Application.h"
 #include "platform/ui/fltk/FltkWidgets.h"
 #include "platform/ui/fltk/FltkX11.h"
 
@@ -26,6 +27,7 @@ FltkPeer::FltkPeer(FltkBackend& backend, Form& form) : backend_(&backend), form_
 
 FltkPeer::~FltkPeer() {
     Fl::remove_timeout(&FltkPeer::onReconcile, this);
+    Fl::remove_timeout(&FltkPeer::onUnmapped, this);
     for (auto& [control, e] : entries_) {
         e.binding->peer = nullptr;
         e.binding->control = nullptr;
@@ -329,13 +331,19 @@ void FltkPeer::applyFormGeometry() {
             window_->size(w, h);
         }
         appliedBounds_ = b;
+        if (backend_ != nullptr && window_->visible()) backend_->windowsMoved();
     }
     window_->size_range(w, h, w, h);
     if (menuBar_ != nullptr) menuBar_->resize(0, 0, w, kMenuBarHeight);
 }
 
 void FltkPeer::applyFormAll() {
-    window_->copy_label(form_.caption().c_str());
+    // A window without a caption (the borderless alarm popup) still needs a
+    // name in the window manager's lists: the program's title.
+    const std::string& caption =
+        form_.caption().empty() && Application::exists() ? Application::current().title
+                                                         : form_.caption();
+    window_->copy_label(caption.c_str());
     window_->color(toFl(form_.color()));
     window_->border(form_.borderStyle == BorderStyle::None ? 0 : 1);
     applyFormGeometry();
@@ -350,7 +358,11 @@ void FltkPeer::applyWindowState(bool fresh) {
     if (!window_->shown()) return;
     const ::Window xid = fl_xid(window_);
     x11::setOpacity(fl_display, xid, form_.effectiveAlpha());
-    x11::setAbove(fl_display, xid, form_.topMost(), fresh);
+    x11::setAbove(fl_display, xid, form_.topMost() || ownerAbove_, fresh);
+    if (form_.borderStyle != BorderStyle::None) {
+        x11::setFrameButtons(fl_display, xid, form_.borderIcons.systemMenu,
+                             form_.minimizeButton());
+    }
     XFlush(fl_display);
 }
 
@@ -363,9 +375,18 @@ void FltkPeer::redraw() {
 void FltkPeer::show() {
     reconcile();
     const bool fresh = !window_->shown();
-    if (backend_ != nullptr) backend_->windowShown(window_, form_.modal());
-    window_->show();
+    Fl_Window* owner = nullptr;
+    if (backend_ != nullptr) {
+        // A modal form belongs to the form that owns it, or to the window
+        // that was in front when it opened.
+        if (form_.modal() && fresh)
+            owner = backend_->ownerOf(window_, dynamic_cast<const Form*>(form_.owner()));
+        backend_->windowShown(window_, form_.modal());
+    }
+    ownerAbove_ = owner != nullptr && backend_->staysOnTop(owner);
+    FltkBackend::showOwned(*window_, owner, ownerAbove_);
     applyWindowState(fresh);
+    if (backend_ != nullptr) backend_->windowsMoved();
     if (Control* focused = form_.focusedControl()) {
         if (Entry* e = entry(focused)) e->widget->take_focus();
     }
@@ -373,7 +394,23 @@ void FltkPeer::show() {
 
 void FltkPeer::hide() {
     if (backend_ != nullptr) backend_->windowHidden(window_);
+    hiding_ = true;
     window_->hide();
+    hiding_ = false;
+    if (backend_ != nullptr) backend_->windowsMoved();
+}
+
+void FltkPeer::unmapped() {
+    // The window manager unmaps a window it minimises (and one on another
+    // desktop): ask it which, once it is done.
+    if (hiding_ || !window_->shown()) return;
+    Fl::add_timeout(0.0, &FltkPeer::onUnmapped, this);
+}
+
+void FltkPeer::onUnmapped(void* self) {
+    auto* peer = static_cast<FltkPeer*>(self);
+    if (!peer->window_->shown() || !x11::iconic(fl_display, fl_xid(peer->window_))) return;
+    if (peer->backend_ != nullptr) peer->backend_->windowMinimized(peer->form_);
 }
 
 void FltkPeer::bringToFront() {

@@ -156,16 +156,37 @@ void FltkTray::showDocked(unsigned long tray) {
 }
 
 void FltkTray::showFallback() {
-    int wx = 0;
-    int wy = 0;
-    int ww = 0;
-    int wh = 0;
-    Fl::screen_work_area(wx, wy, ww, wh, 0);
-    makeWindow(wx + ww - kIconSize - kCornerGap, wy + wh - kIconSize - kCornerGap);
+    const Rect place = standInPlace(FltkBackend::workArea(), clearOf_);
+    makeWindow(place.left, place.top);
     window_->show();
     x11::setAbove(fl_display, fl_xid(window_), true, true);
     XFlush(fl_display);
     dockedTo_ = 0;
+}
+
+Rect FltkTray::standInPlace(const Rect& work, const std::vector<Rect>& windows) {
+    Rect place{work.left + work.width - kIconSize - kCornerGap,
+               work.top + work.height - kIconSize - kCornerGap, kIconSize, kIconSize};
+    auto overlaps = [&place](const Rect& r) {
+        return r.width > 0 && r.height > 0 && place.left < r.left + r.width &&
+               r.left < place.left + place.width && place.top < r.top + r.height &&
+               r.top < place.top + place.height;
+    };
+    // Each window moved past is above the last; a stack of them ends in time.
+    for (size_t tries = 0; tries <= windows.size(); ++tries) {
+        const auto cover = std::find_if(windows.begin(), windows.end(), overlaps);
+        if (cover == windows.end()) break;
+        place.top = std::max(work.top, cover->top - kIconSize - kCornerGap);
+    }
+    return place;
+}
+
+void FltkTray::keepClearOf(const std::vector<Rect>& windows) {
+    clearOf_ = windows;
+    if (window_ == nullptr || !window_->shown() || dockedTo_ != 0) return;
+    const Rect place = standInPlace(FltkBackend::workArea(), clearOf_);
+    if (window_->x() != place.left || window_->y() != place.top)
+        window_->position(place.left, place.top);
 }
 
 void FltkTray::removeWindow() {

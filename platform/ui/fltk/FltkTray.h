@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/Backend.h"
 
@@ -23,6 +24,13 @@ class FltkTray {
     FltkTray& operator=(const FltkTray&) = delete;
 
     void update(const TrayIconState& state);
+    // Without a system tray the stand-in window keeps clear of the program's
+    // windows (the alarm popup sits in the same corner): it goes above any
+    // that would cover it, and back to the corner when they are gone.
+    void keepClearOf(const std::vector<Rect>& windows);
+    // Where the stand-in goes: the bottom-right corner of the work area, or
+    // straight above the windows that cover that place.
+    static Rect standInPlace(const Rect& workArea, const std::vector<Rect>& windows);
     Fl_Window* window() const { return window_; }
     bool docked() const;
 
@@ -33,6 +41,7 @@ class FltkTray {
     void removeWindow();
 
     FltkBackend& backend_;
+    std::vector<Rect> clearOf_;
     Fl_Window* window_ = nullptr;
     FltkTrayIcon* icon_ = nullptr;
     unsigned long dockedTo_ = 0;

@@ -95,12 +95,18 @@ class FltkLabel final : public Fl_Box, public FltkBinding {
     void applyFont(Fl_Font face, int size, Fl_Color color) override;
     void applyColor(Fl_Color background) override;
     Rect fitBounds(Rect r) override;
+    void afterBounds() override { fitText(); }
+    // Smallest size a text is shrunk to.
+    static constexpr int kMinTextSize = 6;
 
   protected:
     void draw() override;
 
   private:
+    // Alignment, wrapping and the shown size for the text and the box.
+    void fitText();
     bool swallowRelease_ = false;
+    int designSize_ = 11;
 };
 
 class FltkCheckBox final : public Fl_Check_Button, public FltkBinding {
@@ -180,6 +186,26 @@ class FltkEdit final : public Base, public FltkBinding {
     void applyCaption() override;
     void applyFont(Fl_Font face, int size, Fl_Color color) override;
     void applyState() override { applyCaption(); }
+};
+
+// A password edit: shows the model's password character once per
+// character of its text; the text itself stays in the model. Typing goes to
+// keyPress as in any edit; pasting and deleting are done on the model's text
+// at the same character positions.
+class FltkSecretEdit final : public Fl_Input, public FltkBinding {
+  public:
+    FltkSecretEdit();
+    int handle(int event) override;
+    Fl_Widget& widget() override { return *this; }
+    bool shows(const Control& control) const override;
+    Backdrop backdrop() const override { return Backdrop::Window; }
+    void applyCaption() override;
+    void applyFont(Fl_Font face, int size, Fl_Color color) override;
+    void applyState() override { applyCaption(); }
+
+  private:
+    // The model's text with [from, to) (in characters) replaced by insert.
+    std::string edited(int from, int to, const std::string& insert) const;
 };
 
 class FltkComboBox final : public Fl_Input_Choice, public FltkBinding {

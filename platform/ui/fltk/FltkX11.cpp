@@ -142,6 +142,109 @@ bool aboveInProperty(Display* display, ::Window window) {
            atoms.end();
 }
 
+namespace {
+
+std::vector<long> cardinals(Display* display, ::Window window, const char* name) {
+    std::vector<long> result;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, atom(display, name), 0, 256, 0, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        // Xlib hands 32-bit items over as longs.
+        if (type == XA_CARDINAL && format == 32) {
+            const auto* values = reinterpret_cast<const long*>(data);
+            result.assign(values, values + count);
+        }
+        XFree(data);
+    }
+    return result;
+}
+
+}  // namespace
+
+namespace {
+constexpr long kMwmHintsFunctions = 1;
+constexpr long kMwmHintsDecorations = 2;
+constexpr long kMwmDecorBorder = 2;
+constexpr long kMwmDecorTitle = 8;
+constexpr long kMwmDecorMenu = 16;
+constexpr long kMwmDecorMinimize = 32;
+constexpr long kIconicState = 3;
+}  // namespace
+
+void setFrameButtons(Display* display, ::Window window, bool close, bool minimize) {
+    if (display == nullptr || window == 0) return;
+    const Atom property = atom(display, "_MOTIF_WM_HINTS");
+    long functions = kMwmFuncMove;
+    long decorations = kMwmDecorBorder | kMwmDecorTitle;
+    if (close) {
+        functions |= kMwmFuncClose;
+        decorations |= kMwmDecorMenu;
+    }
+    if (minimize) {
+        functions |= kMwmFuncMinimize;
+        decorations |= kMwmDecorMinimize;
+    }
+    const long hints[5] = {kMwmHintsFunctions | kMwmHintsDecorations, functions, decorations, 0, 0};
+    XChangeProperty(display, window, property, property, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(hints), 5);
+}
+
+long frameFunctions(Display* display, ::Window window) {
+    const Atom property = atom(display, "_MOTIF_WM_HINTS");
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    long functions = -1;
+    if (XGetWindowProperty(display, window, property, 0, 5, 0, property, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+        const auto* hints = reinterpret_cast<const long*>(data);
+        if (format == 32 && count >= 2 && (hints[0] & kMwmHintsFunctions) != 0)
+            functions = hints[1];
+        XFree(data);
+    }
+    return functions;
+}
+
+bool iconic(Display* display, ::Window window) {
+    const Atom property = atom(display, "WM_STATE");
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool result = false;
+    if (XGetWindowProperty(display, window, property, 0, 2, 0, property, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 32 && count >= 1) result = reinterpret_cast<const long*>(data)[0] == kIconicState;
+        XFree(data);
+    }
+    return result;
+}
+
+bool workArea(Display* display, int& x, int& y, int& w, int& h) {
+    if (display == nullptr) return false;
+    const ::Window root = DefaultRootWindow(display);
+    const std::vector<long> areas = cardinals(display, root, "_NET_WORKAREA");
+    const std::vector<long> current = cardinals(display, root, "_NET_CURRENT_DESKTOP");
+    size_t desktop = current.empty() ? 0 : static_cast<size_t>(current[0]);
+    if (areas.size() < 4 * (desktop + 1)) desktop = 0;
+    if (areas.size() < 4) return false;
+    x = static_cast<int>(areas[4 * desktop]);
+    y = static_cast<int>(areas[4 * desktop + 1]);
+    w = static_cast<int>(areas[4 * desktop + 2]);
+    h = static_cast<int>(areas[4 * desktop + 3]);
+    return w > 0 && h > 0;
+}
+
 ::Window traySelectionOwner(Display* display, int screen) {
     if (display == nullptr) return 0;
     char name[64];

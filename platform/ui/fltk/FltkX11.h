@@ -22,6 +22,23 @@ void setAbove(Display* display, ::Window window, bool above, bool fresh);
 // True when the window's _NET_WM_STATE property lists _NET_WM_STATE_ABOVE.
 bool aboveInProperty(Display* display, ::Window window);
 
+// The window manager's functions and decorations of a framed window
+// (_MOTIF_WM_HINTS): move always, close with the system menu, minimise when
+// asked; never resize or maximise (the forms have a fixed size).
+void setFrameButtons(Display* display, ::Window window, bool close, bool minimize);
+// The functions the window's _MOTIF_WM_HINTS allow (-1 when absent).
+long frameFunctions(Display* display, ::Window window);
+inline constexpr long kMwmFuncMove = 4;
+inline constexpr long kMwmFuncMinimize = 8;
+inline constexpr long kMwmFuncClose = 32;
+
+// True when the window manager has iconified the window (WM_STATE).
+bool iconic(Display* display, ::Window window);
+
+// The desktop's work area (_NET_WORKAREA of the current desktop, as the
+// window manager keeps it up to date); false when no window manager sets it.
+bool workArea(Display* display, int& x, int& y, int& w, int& h);
+
 // The window owning the selection _NET_SYSTEM_TRAY_S<screen>; 0 when no
 // system tray runs.
 ::Window traySelectionOwner(Display* display, int screen);

@@ -1,0 +1,174 @@
+// Every caption of every form fits its control in each shipped language,
+// measured in the font the FLTK backend shows it with: a check box's text
+// beside its box, a button's inside its face, a group box's on its frame, a
+// fixed label's inside its bounds (wrapped or shrunk), and an auto-size
+// label clear of its neighbours.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "jmb39x/JmbControllers.h"
+#include "monitor/forms/KRSetFormDesign.h"
+#include "monitor/forms/MainFormDesign.h"
+#include "monitor/forms/MessageFormDesign.h"
+#include "monitor/settings/Language.h"
+#include "platform/app/Application.h"
+#include "platform/clock/Clock.h"
+#include "platform/devices/Device.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/fltk/FltkBackend.h"
+#include "platform/ui/fltk/FltkInclude.h"
+#include "tools/raidinfo/RaidInfoForm.h"
+#include "tools/raidinfo/RaidInfoQueries.h"
+
+using namespace qmv::platform;
+
+namespace {
+
+const char* const kLanguages[] = {"English", "Deutsch"};
+
+struct Box {
+    int x, y, w, h;
+    bool overlaps(const Box& o) const {
+        return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+    }
+};
+
+Box boxOf(const Fl_Widget* w) {
+    return Box{w->x(), w->y(), w->w(), w->h()};
+}
+
+int textWidth(const Fl_Widget* w) {
+    if (w->label() == nullptr) return 0;
+    fl_font(w->labelfont(), w->labelsize());
+    int tw = 0;
+    int th = 0;
+    fl_measure(w->label(), tw, th, 0);
+    return tw;
+}
+
+class CaptionFitTest : public ::testing::Test {
+  protected:
+    CaptionFitTest() { app.setBackend(&backend); }
+
+    // The captions of the form that do not fit, one line each.
+    std::string misfits(Form& form) {
+        std::ostringstream out;
+        walk(form, form, out);
+        return out.str();
+    }
+
+    FltkBackend backend;
+    RealClock clock;
+    Application app{clock, backend.events()};
+    const std::filesystem::path lang = std::filesystem::path(QMV_SOURCE_DIR) / "lang";
+
+  private:
+    void walk(Form& form, const Control& parent, std::ostream& out) {
+        for (const Control* c : parent.children()) {
+            if (!c->showing()) continue;
+            check(*c, parent, out);
+            walk(form, *c, out);
+        }
+    }
+
+    void check(const Control& c, const Control& parent, std::ostream& out) {
+        const Fl_Widget* w = backend.widgetOf(c);
+        if (w == nullptr || w->label() == nullptr || *w->label() == '\0') return;
+        const int text = textWidth(w);
+        int room = w->w();
+        const char* what = c.className().c_str();
+        if (const auto* label = dynamic_cast<const Label*>(&c)) {
+            if (label->autoSize) {
+                // Clear of every shown neighbour, and inside its parent.
+                for (const Control* other : parent.children()) {
+                    // Shapes and pictures are the background text is drawn on.
+                    if (other == &c || !other->showing() || dynamic_cast<const Shape*>(other) ||
+                        dynamic_cast<const Image*>(other)) {
+                        continue;
+                    }
+                    const Fl_Widget* ow = backend.widgetOf(*other);
+                    if (ow != nullptr && boxOf(w).overlaps(boxOf(ow))) {
+                        out << c.name() << " \"" << w->label() << "\" overlaps " << other->name()
+                            << "\n";
+                    }
+                }
+                Fl_Widget* pw = backend.widgetOf(parent);
+                if (pw != nullptr && pw->as_window() == nullptr && w->x() + w->w() > pw->x() + pw->w()) {
+                    out << c.name() << " \"" << w->label() << "\" leaves " << parent.name() << "\n";
+                }
+                return;
+            }
+            if ((w->align() & FL_ALIGN_WRAP) != 0) {
+                fl_font(w->labelfont(), w->labelsize());
+                int tw = w->w();
+                int th = 0;
+                fl_measure(w->label(), tw, th, 0);
+                if (th > w->h()) out << c.name() << " \"" << w->label() << "\" wraps too high\n";
+                return;
+            }
+        } else if (dynamic_cast<const CheckBox*>(&c) != nullptr) {
+            room = w->w() - w->labelsize() - 4;  // the box and its gaps
+        } else if (dynamic_cast<const Button*>(&c) != nullptr) {
+            room = w->w() - 6;
+        } else if (dynamic_cast<const GroupBox*>(&c) != nullptr) {
+            room = w->w() - 12;  // the caption sits on the frame from 8 px in
+        } else {
+            return;
+        }
+        if (text > room) {
+            out << what << " " << c.name() << " \"" << w->label() << "\" needs " << text
+                << " px, has " << room << "\n";
+        }
+    }
+};
+
+TEST_F(CaptionFitTest, MainWindowCaptionsFit) {
+    for (const char* language : kLanguages) {
+        Form root(nullptr, "Application", "TApplication");
+        auto& form = root.make<qmv::monitor::TMainFormDesign>();
+        qmv::monitor::ApplyMainWindowLanguage(form, lang, language);
+        form.show();
+        // Every tab, as the user sees them in turn.
+        for (TabSheet* page : form.MainPageControl->pages()) {
+            form.MainPageControl->setActivePage(page);
+            EXPECT_EQ(misfits(form), "") << language << ", " << page->name();
+        }
+    }
+}
+
+TEST_F(CaptionFitTest, SettingsDialogCaptionsFit) {
+    for (const char* language : kLanguages) {
+        Form root(nullptr, "Application", "TApplication");
+        auto& form = root.make<qmv::monitor::TKRSetFormDesign>();
+        qmv::monitor::ApplyDialogLanguage(form, lang, language);
+        form.show();
+        EXPECT_EQ(misfits(form), "") << language;
+    }
+}
+
+TEST_F(CaptionFitTest, PopupAndRaidInfoCaptionsFit) {
+    Form root(nullptr, "Application", "TApplication");
+    auto& popup = root.make<qmv::monitor::TMessageFormDesign>();
+    popup.show();
+    EXPECT_EQ(misfits(popup), "");
+
+    DeviceRegistry devices;
+    qmv::jmb39x::JmbControllers controllers(devices, clock);
+    std::ostringstream console;
+    qmv::raidinfo::RaidInfoQueries queries(controllers, console);
+    auto& raidInfo = root.make<qmv::raidinfo::TForm1>(queries);
+    raidInfo.show();
+    EXPECT_EQ(misfits(raidInfo), "");
+    // The texts it shows later: the firmware line and the failures.
+    for (const char* text : {"Firmware Version = V0.1.0.1 Date = 9/15",
+                             "Can't get RAID firmware!!!", "No JMB39X controller found!"}) {
+        raidInfo.Status_lbl->setCaption(text);
+        EXPECT_EQ(misfits(raidInfo), "") << text;
+    }
+}
+
+}  // namespace
