@@ -1,5 +1,6 @@
-// SIGTERM and SIGINT end the user's session for the program: they arrive on
-// the message loop as a file descriptor, never in a signal handler.
+// SIGTERM, SIGINT and SIGHUP (the terminal that started the program closed)
+// end the user's session for the program: they arrive on the message loop as
+// a file descriptor, never in a signal handler.
 #pragma once
 
 #include <functional>

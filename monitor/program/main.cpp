@@ -135,10 +135,13 @@ int runProgram(const platform::RunEnvironment& env) {
             fltk->onMinimize = [&](platform::Form& form) {
                 if (&form != &mainForm) return;
                 app.post([&mainForm] {
-                    platform::WindowMessage m{platform::wm::SysCommand, platform::wm::ScMinimize, 0, 0};
+                    platform::WindowMessage m{platform::wm::SysCommand, platform::wm::ScMinimize, 0,
+                                              0};
                     mainForm.WndProc(m);
                 });
             };
+            // The X server gone (the desktop session closed): a session end.
+            fltk->onDisplayLost = [&] { app.post([&] { endSession(mainForm); }); };
             fltk->onTrayMouse = [&](int mouseMessage) {
                 app.post([&mainForm, mouseMessage] {
                     platform::WindowMessage m{mainForm.iconNotifyMessage(), 0, mouseMessage, 0};

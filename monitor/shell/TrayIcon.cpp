@@ -7,6 +7,15 @@ namespace qmv::monitor {
 namespace {
 // The notification area copies at most this many bytes of the tip.
 constexpr size_t kTipLimit = 127;
+
+// The tip cut to the limit without splitting a UTF-8 character: a cut that
+// would fall inside one ends before it.
+std::string fittedTip(const std::string& tip) {
+    if (tip.size() <= kTipLimit) return tip;
+    size_t end = kTipLimit;
+    while (end > 0 && (static_cast<unsigned char>(tip[end]) & 0xC0) == 0x80) --end;
+    return tip.substr(0, end);
+}
 }  // namespace
 
 void TrayIcon::add(const std::string& tip) {
@@ -14,14 +23,14 @@ void TrayIcon::add(const std::string& tip) {
     state_.present = true;
     state_.iconShown = true;
     state_.blinking = false;
-    state_.tip = tip.substr(0, kTipLimit);
+    state_.tip = fittedTip(tip);
     publish();
 }
 
 void TrayIcon::modify(bool withIcon, const std::string& tip) {
     if (!state_.present) return;
     state_.iconShown = withIcon;
-    state_.tip = tip.substr(0, kTipLimit);
+    state_.tip = fittedTip(tip);
     publish();
 }
 

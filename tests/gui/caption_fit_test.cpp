@@ -97,7 +97,8 @@ class CaptionFitTest : public ::testing::Test {
                     }
                 }
                 Fl_Widget* pw = backend.widgetOf(parent);
-                if (pw != nullptr && pw->as_window() == nullptr && w->x() + w->w() > pw->x() + pw->w()) {
+                if (pw != nullptr && pw->as_window() == nullptr &&
+                    w->x() + w->w() > pw->x() + pw->w()) {
                     out << c.name() << " \"" << w->label() << "\" leaves " << parent.name() << "\n";
                 }
                 return;

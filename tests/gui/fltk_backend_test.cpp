@@ -823,7 +823,8 @@ TEST_F(FltkBackendTest, PopupMenuOpensInsideTheWorkArea) {
     EXPECT_GE(open.top + open.height, py - 8);
     EXPECT_LE(open.left + open.width, px);
 
-    EXPECT_EQ(FltkBackend::placeMenu(10, 10, 100, 80, Rect{0, 0, 800, 600}), (Rect{10, 10, 100, 80}));
+    EXPECT_EQ(FltkBackend::placeMenu(10, 10, 100, 80, Rect{0, 0, 800, 600}),
+              (Rect{10, 10, 100, 80}));
     EXPECT_EQ(FltkBackend::placeMenu(790, 590, 100, 80, Rect{0, 0, 800, 600}),
               (Rect{690, 510, 100, 80}));
     EXPECT_EQ(FltkBackend::placeMenu(50, 590, 100, 800, Rect{0, 20, 800, 600}),
@@ -907,7 +908,9 @@ TEST_F(FltkBackendTest, PasswordEditShowsItsPasswordCharacter) {
     form.setClientSize(200, 60);
     auto& password = add<Edit>(form, form, "Password_Edit", Rect{8, 8, 150, 21});
     password.passwordChar = '*';
-    password.setText("s\xC3\xA9" "cret");  // six characters, one of two bytes
+    password.setText(
+        "s\xC3\xA9"
+        "cret");  // six characters, one of two bytes
     form.show();
     settle();
     auto* input = as<Fl_Input>(backend.widgetOf(password));
@@ -918,14 +921,18 @@ TEST_F(FltkBackendTest, PasswordEditShowsItsPasswordCharacter) {
     auto* window = as<Fl_Window>(backend.widgetOf(form));
     input->take_focus();
     typeText(window, "x");
-    EXPECT_EQ(password.text(), "s\xC3\xA9" "cretx");
+    EXPECT_EQ(password.text(),
+              "s\xC3\xA9"
+              "cretx");
     EXPECT_STREQ(input->value(), "*******");
     // Pasting and deleting work on the same characters of the text.
     input->position(2);
     Fl::e_text = const_cast<char*>("AB");
     Fl::e_length = 2;
     input->handle(FL_PASTE);
-    EXPECT_EQ(password.text(), "s\xC3\xA9" "ABcretx");
+    EXPECT_EQ(password.text(),
+              "s\xC3\xA9"
+              "ABcretx");
     input->position(1);
     typeKey(window, FL_Delete, "");
     EXPECT_EQ(password.text(), "sABcretx");
@@ -992,6 +999,34 @@ TEST_F(FltkBackendTest, WindowManagerSeesTitleButtonsAndMinimise) {
     dialog.hide();
     settle();
     EXPECT_EQ(minimized.size(), 1u);
+}
+
+TEST_F(FltkBackendTest, SessionEndClosesAnOpenQuestionAndMenu) {
+    // The session ends (a posted end, as a signal arrives) while the exit
+    // question waits; a late click would answer Yes if the box were still open.
+    Timer late(nullptr, "Late", 300);
+    late.setOnTimer([&](Timer& t) {
+        t.setEnabled(false);
+        if (Fl_Window* box = backend.messageBoxWindow()) buttonLabelled(box, "Yes")->do_callback();
+        if (Fl::grab() != nullptr) typeKey(Fl::grab(), 'e', "e");
+    });
+    app.post([&] { app.terminate(); });
+    EXPECT_EQ(app.messageBox("Exit the monitor?", "QMV ORVESTA", mb::YesNo), mb::IdNo);
+    EXPECT_EQ(backend.messageBoxWindow(), nullptr);
+
+    Form form(nullptr, "MainForm", "TMainForm");
+    PopupMenu& menu = form.make<PopupMenu>("PopupMenu");
+    MenuItem& exitItem = form.make<MenuItem>("ExitPopup");
+    exitItem.caption = "&Exit";
+    menu.items = {&exitItem};
+    bool chosen = false;
+    exitItem.onClick = [&](MenuItem&) { chosen = true; };
+    late.setEnabled(true);
+    app.post([&] { app.terminate(); });
+    menu.popup(100, 100);
+    EXPECT_FALSE(menu.isOpen);
+    EXPECT_FALSE(chosen);
+    EXPECT_TRUE(late.enabled());  // closed before the late click
 }
 
 }  // namespace

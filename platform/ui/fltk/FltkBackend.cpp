@@ -35,6 +35,26 @@ FltkEventSource::~FltkEventSource() {
     for (const auto& [fd, handler] : watches_) Fl::remove_fd(fd, FL_READ);
 }
 
+namespace {
+
+bool g_displayLost = false;
+
+// Xlib ends the process when the connection to the X server breaks. The
+// program's session ends instead: note it, and let Xlib go on, which leaves
+// the dead connection alone from then on.
+int onIoError(Display*) {
+    g_displayLost = true;
+    return 0;
+}
+
+void onIoErrorExit(Display*, void*) {}
+
+}  // namespace
+
+bool FltkEventSource::displayLost() {
+    return g_displayLost;
+}
+
 bool FltkEventSource::wait(int timeoutMs) {
     if (passive && timeoutMs == 0) return false;
     fdFired_ = false;
@@ -42,6 +62,13 @@ bool FltkEventSource::wait(int timeoutMs) {
     // waits as long as nothing happens.
     const double seconds = timeoutMs < 0 ? 1e20 : timeoutMs / 1000.0;
     const double handled = Fl::wait(seconds);
+    if (g_displayLost && !lossReported_) {
+        lossReported_ = true;
+        // The closed socket stays readable: FLTK must stop waiting on it.
+        Fl::remove_fd(ConnectionNumber(fl_display));
+        if (onDisplayLost) onDisplayLost();
+        return true;
+    }
     return handled > 0 || fdFired_;
 }
 
@@ -75,6 +102,11 @@ FltkBackend::FltkBackend() {
         }
         fl_open_display(display);
     }
+    XSetIOErrorHandler(onIoError);
+    XSetIOErrorExitHandler(fl_display, onIoErrorExit, nullptr);
+    events_.onDisplayLost = [this] {
+        if (onDisplayLost) runHandler(onDisplayLost);
+    };
     Fl::scheme("gtk+");
     // The original's button face colour for dialogs, menus and tooltips.
     Fl::background(colors::BtnFace.r, colors::BtnFace.g, colors::BtnFace.b);
@@ -201,8 +233,7 @@ void FltkBackend::popupMenu(PopupMenu& menu, int x, int y) {
         menuW = std::max(menuW, items[i].measure(&itemH, nullptr));
         menuH += itemH + kMenuLeading;
     }
-    const Rect place =
-        placeMenu(x, y, menuW + kMenuExtraWidth, menuH + kMenuFrame, workArea());
+    const Rect place = placeMenu(x, y, menuW + kMenuExtraWidth, menuH + kMenuFrame, workArea());
     x = place.left;
     y = place.top;
     menu.isOpen = true;

@@ -40,6 +40,11 @@ class FltkEventSource final : public EventSource {
     void watchFd(int fd, std::function<void()> onReadable) override;
     void unwatchFd(int fd) override;
 
+    // Called once from a wait when the X connection was lost (the server
+    // ended or dropped the program). Xlib then leaves the connection alone.
+    std::function<void()> onDisplayLost;
+    static bool displayLost();
+
     // Set while the backend keeps the application's timers ticking from
     // inside one of FLTK's own nested loops (an open menu): a wait(0) then
     // returns at once instead of re-entering Fl::wait. Waits that block (a
@@ -50,6 +55,7 @@ class FltkEventSource final : public EventSource {
     static void onFdReady(int fd, void* self);
     std::map<int, std::function<void()>> watches_;
     bool fdFired_ = false;
+    bool lossReported_ = false;
 };
 
 class FltkBackend final : public UiBackend {
@@ -86,6 +92,10 @@ class FltkBackend final : public UiBackend {
     // FLTK's file chooser (FltkFileDialog.cpp), modal; its wait runs
     // Application::step like a message box.
     std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
+
+    // The X connection was lost: the program's session ends (called once,
+    // from the loop). Without a handler the program goes on without windows.
+    std::function<void()> onDisplayLost;
 
     // Mouse messages from the tray icon, with the system's values: a left
     // double click and a right button release.

@@ -50,12 +50,18 @@ FltkBinding* makeEdit(Control& control) {
 // One row per kind of control; the first that takes the control makes its
 // widget. Anything else shows as a panel.
 constexpr Maker kMakers[] = {
-    makeFor<TabSheet, FltkTabSheet>, makeFor<PageControl, FltkTabs>,
-    makeFor<GroupBox, FltkGroupBox>, makeFor<Label, FltkLabel>,
-    makeFor<CheckBox, FltkCheckBox>, makeFor<Button, FltkButton>,
-    makeEdit,                        makeFor<ComboBox, FltkComboBox>,
-    makeFor<StringGrid, FltkGrid>,   makeFor<TrackBar, FltkTrackBar>,
-    makeFor<Image, FltkImage>,       makeFor<Shape, FltkShape>,
+    makeFor<TabSheet, FltkTabSheet>,
+    makeFor<PageControl, FltkTabs>,
+    makeFor<GroupBox, FltkGroupBox>,
+    makeFor<Label, FltkLabel>,
+    makeFor<CheckBox, FltkCheckBox>,
+    makeFor<Button, FltkButton>,
+    makeEdit,
+    makeFor<ComboBox, FltkComboBox>,
+    makeFor<StringGrid, FltkGrid>,
+    makeFor<TrackBar, FltkTrackBar>,
+    makeFor<Image, FltkImage>,
+    makeFor<Shape, FltkShape>,
 };
 
 }  // namespace

@@ -82,7 +82,8 @@ void FltkLabel::fitText() {
             if (wrappedH <= h()) {
                 placed |= FL_ALIGN_WRAP;
             } else {
-                while (size > kMinTextSize && width > w()) width = measure(labelfont(), --size, 0, lineH);
+                while (size > kMinTextSize && width > w())
+                    width = measure(labelfont(), --size, 0, lineH);
             }
         }
     }

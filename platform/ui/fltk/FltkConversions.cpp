@@ -133,6 +133,17 @@ void LoopPump::tick(void* self) {
         pump->events_.passive = true;
         Application::current().processMessages();
         pump->events_.passive = saved;
+        // The session ended (or the X server went) while the menu was open:
+        // close it at once, as Escape does.
+        if (Application::current().terminated() || FltkEventSource::displayLost()) {
+            if (Fl_Window* menu = Fl::grab() != nullptr ? Fl::grab() : Fl::first_window()) {
+                Fl::e_keysym = FL_Escape;
+                Fl::e_text = const_cast<char*>("");
+                Fl::e_length = 0;
+                Fl::e_state = 0;
+                Fl::handle(FL_KEYBOARD, menu);
+            }
+        }
     }
     Fl::repeat_timeout(kPumpPeriod, &LoopPump::tick, self);
 }

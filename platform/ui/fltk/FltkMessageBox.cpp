@@ -155,7 +155,11 @@ int FltkBackend::messageBox(const std::string& text, const std::string& caption,
 
     showOwned(window, owner, onTop);
     first->take_focus();
+    // The session's end (a signal, the X server gone) closes the box at once,
+    // with the answer of its close box.
     while (answer == 0) {
+        if (Application::exists() && Application::current().terminated()) break;
+        if (FltkEventSource::displayLost()) break;
         if (Application::exists()) {
             const bool passive = events_.passive;
             events_.passive = false;
@@ -165,7 +169,7 @@ int FltkBackend::messageBox(const std::string& text, const std::string& caption,
             Fl::wait(1e20);
         }
     }
-    return answer;
+    return answer != 0 ? answer : closed.value;
 }
 
 }  // namespace qmv::platform

@@ -340,9 +340,9 @@ void FltkPeer::applyFormGeometry() {
 void FltkPeer::applyFormAll() {
     // A window without a caption (the borderless alarm popup) still needs a
     // name in the window manager's lists: the program's title.
-    const std::string& caption =
-        form_.caption().empty() && Application::exists() ? Application::current().title
-                                                         : form_.caption();
+    const std::string& caption = form_.caption().empty() && Application::exists()
+                                     ? Application::current().title
+                                     : form_.caption();
     window_->copy_label(caption.c_str());
     window_->color(toFl(form_.color()));
     window_->border(form_.borderStyle == BorderStyle::None ? 0 : 1);
@@ -360,8 +360,7 @@ void FltkPeer::applyWindowState(bool fresh) {
     x11::setOpacity(fl_display, xid, form_.effectiveAlpha());
     x11::setAbove(fl_display, xid, form_.topMost() || ownerAbove_, fresh);
     if (form_.borderStyle != BorderStyle::None) {
-        x11::setFrameButtons(fl_display, xid, form_.borderIcons.systemMenu,
-                             form_.minimizeButton());
+        x11::setFrameButtons(fl_display, xid, form_.borderIcons.systemMenu, form_.minimizeButton());
     }
     XFlush(fl_display);
 }

@@ -224,7 +224,8 @@ bool iconic(Display* display, ::Window window) {
     if (XGetWindowProperty(display, window, property, 0, 2, 0, property, &type, &format, &count,
                            &after, &data) == Success &&
         data != nullptr) {
-        if (format == 32 && count >= 1) result = reinterpret_cast<const long*>(data)[0] == kIconicState;
+        if (format == 32 && count >= 1)
+            result = reinterpret_cast<const long*>(data)[0] == kIconicState;
         XFree(data);
     }
     return result;
