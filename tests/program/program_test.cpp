@@ -79,6 +79,20 @@ TEST_F(ProgramTest, SecondStartShowsTheMessageAndLeavesTheFirstRunning) {
     EXPECT_NE(first.output().find("[tray] removed"), std::string::npos);
 }
 
+TEST_F(ProgramTest, HangUpEndsTheSessionCleanly) {
+    // Closing the terminal that started the program: a session end, not a kill.
+    quietSettings();
+    ProgramRun monitor(kProgram, env());
+    ASSERT_TRUE(monitor.waitFor("[tray] icon")) << monitor.output();
+    monitor.signal(SIGHUP);
+    EXPECT_EQ(monitor.finish(), 0);
+    EXPECT_NE(monitor.output().find("[tray] removed"), std::string::npos) << monitor.output();
+    // The message socket went with it.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "run")) {
+        EXPECT_NE(entry.path().extension(), ".sock") << entry.path();
+    }
+}
+
 TEST_F(ProgramTest, PostedDisableMessageReachesTheRunningMonitor) {
     quietSettings();
     ProgramRun monitor(kProgram, env({{"QMV_DEBUG", "1"}}));
