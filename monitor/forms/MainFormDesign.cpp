@@ -42,8 +42,8 @@ constexpr int kWideColumns[] = {12, 146};
 
 constexpr Rect kRaidStatus{8, 8, 273, 13};
 // Three rows of 37 pixels and their grid lines.
-constexpr Rect kRaidGrid{8, 28, 273, 117};
-constexpr Rect kDiskGrid{8, 153, 273, 80};
+constexpr Rect kRaidGrid{8, 28, 273, 119};
+constexpr Rect kDiskGrid{8, 155, 273, 80};
 constexpr int kRaidGridRowHeight = 37;
 constexpr int kRaidGridCols = 3;
 constexpr int kRaidGridRows = 3;
