@@ -15,6 +15,11 @@
 // Chipset SMBus hosts and the kernel for the bus driver.
 #include "machine/chipsets/Chipset.h"
 #include "machine/chipsets/DriverKernel.h"
+// The storage box with its indicator, and the system's registry and COM.
+#include "machine/os/SimulatedCom.h"
+#include "machine/os/SimulatedRegistry.h"
+#include "machine/storagebox/StatusIndicator.h"
+#include "machine/storagebox/StorageBox.h"
 #include "platform/clock/Clock.h"
 
 namespace qmv::machine {
@@ -38,7 +43,7 @@ class Machine {
     // The device models follow this clock (time zero until attached).
     void attachClock(const platform::Clock& clock) { board_->time().attach(&clock); }
     // Where the services live; set before the first use of services().
-    void setStateFolder(std::filesystem::path folder) { stateFolder_ = std::move(folder); }
+    void setStateFolder(std::filesystem::path folder);
     ServiceDatabase& services();
     // Disks and RAID controllers behind the physical drive names.
     Storage& storage() { return *storage_; }
@@ -47,7 +52,16 @@ class Machine {
     Chipset& chipset() { return *chipset_; }
     DriverKernel& driverKernel() { return *driverKernel_; }
 
+    // The system's registry and component runtime.
+    SimulatedRegistry& registry() { return *registry_; }
+    SimulatedCom& com() { return *com_; }
+    // The storage box and its status indicator; null when not described.
+    StorageBox* storageBox() { return storageBox_.get(); }
+    StatusIndicator* statusIndicator() { return statusIndicator_.get(); }
+
   private:
+    void installDescribedServices();
+
     MachineDescription description_;
     SimulatedOs os_;
     // Hardware and services of the simulated PC.
@@ -58,6 +72,10 @@ class Machine {
     // Chipset SMBus hosts and the kernel for the bus driver.
     std::unique_ptr<Chipset> chipset_;
     std::unique_ptr<DriverKernel> driverKernel_;
+    std::unique_ptr<SimulatedRegistry> registry_;
+    std::unique_ptr<SimulatedCom> com_;
+    std::unique_ptr<StorageBox> storageBox_;
+    std::unique_ptr<StatusIndicator> statusIndicator_;
 };
 
 // Text of machines/default/machine.conf, embedded at build time.

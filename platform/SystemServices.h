@@ -3,6 +3,8 @@
 // their own. A member left null is a facility the system does not offer.
 #pragma once
 
+#include "platform/com/ComRuntime.h"
+#include "platform/com/Registry.h"
 #include "platform/modules/ModuleLoader.h"
 #include "platform/services/ServiceControl.h"
 
@@ -11,6 +13,8 @@ namespace qmv::platform {
 struct SystemServices {
     ServiceControl* services = nullptr;
     ModuleLoader* modules = nullptr;
+    Registry* registry = nullptr;
+    ComRuntime* com = nullptr;
 };
 
 }  // namespace qmv::platform

@@ -52,6 +52,8 @@ class Chipset {
     // The aux window of NVIDIA boards (32-bit registers), null elsewhere.
     PortDevice* auxWindow() { return aux_.get(); }
     const std::vector<std::unique_ptr<DriverSensorChip>>& chips() const { return chips_; }
+    // The SMBus of the chipset's host (its first channel), for further slaves.
+    SmbusBus& smbus() { return channel1_; }
 
   private:
     void buildTopology(const DescriptionSection& s, PciConfigSpace& pci,

@@ -34,6 +34,8 @@ class ServiceDatabase final : public platform::ServiceControl {
         uint32_t state = platform::service::Stopped;
     };
     std::optional<Record> find(const std::string& name) const;
+    // A service the machine comes with, as described; replaces a kept one.
+    void install(const Record& record) { save(record); }
 
   private:
     friend class SimulatedService;

@@ -23,6 +23,8 @@ class DriverPathWiring {
 
     // Adds closing the driver handle to the release step.
     void fill(StartupSteps& steps);
+    // The open driver channel once the driver path was taken, else null.
+    DriverChannel* channel() { return driverPath_->channel(); }
 
   private:
     PortIoSensorPath& sensorPath_;

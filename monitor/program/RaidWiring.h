@@ -1,11 +1,13 @@
 // Connects RAID monitoring to the simulated machine: the physical drives
-// its controllers present, and the start-up and cycle steps.
+// its controllers present, the storage box's status indicator through the
+// bus driver, and the start-up, cycle and release steps.
 #pragma once
 
 #include <memory>
 
 #include "jmb39x/JmbControllers.h"
 #include "machine/Machine.h"
+#include "monitor/program/DriverPathWiring.h"
 #include "monitor/raid/RaidMonitor.h"
 #include "monitor/shell/MainForm.h"
 #include "platform/devices/Device.h"
@@ -15,9 +17,9 @@ namespace qmv::monitor {
 class RaidWiring {
   public:
     RaidWiring(machine::Machine& pc, StartupServices& services, AppSettings& settings,
-               const LanguageTables& tables);
+               const LanguageTables& tables, DriverPathWiring& driverPath);
 
-    // Sets the RAID start-up step and the cycle's RAID step.
+    // Sets the RAID start-up step, the cycle's RAID step and the release.
     void fill(StartupSteps& steps);
 
   private:

@@ -79,8 +79,10 @@ int runProgram(const platform::RunEnvironment& env) {
     // machine through the bus its loader hands it.
     pc->attachClock(*clock);
     platform::DlModuleLoader modules(platform::realHost().programFolder());
-    platform::SystemServices system{&pc->services(), &modules};
+    platform::SystemServices system{&pc->services(), &modules, &pc->registry(), &pc->com()};
     platform::setPortIoBus(pc->board().portIoDriver().bus());
+    // The storage box's library reaches the box through this link.
+    platform::setStorageBoxLink(pc->storageBox() != nullptr ? pc->storageBox()->link() : nullptr);
     services.system = &system;
     monitor::ProcessState state;
     monitor::AppSettings settings;
@@ -98,7 +100,7 @@ int runProgram(const platform::RunEnvironment& env) {
         if (mailer) mailer->sendAlarmReport(alarmWord);
     };
     // RAID controllers behind the machine's drives.
-    monitor::RaidWiring raid(*pc, services, settings, tables);
+    monitor::RaidWiring raid(*pc, services, settings, tables, driverPath);
     raid.fill(steps);
     platform::Form root(nullptr, "Application", "TApplication");
 

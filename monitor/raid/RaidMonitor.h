@@ -9,6 +9,8 @@
 #include "monitor/forms/MainFormDesign.h"
 #include "monitor/raid/DiskAlarms.h"
 #include "monitor/raid/JmbRaidStep.h"
+#include "monitor/raid/SteelVineSdk.h"
+#include "monitor/raid/SteelVineStep.h"
 #include "monitor/settings/AppSettings.h"
 #include "monitor/settings/MessageTables.h"
 #include "monitor/shell/ProcessState.h"
@@ -28,11 +30,26 @@ class RaidMonitor {
     // The cycle's RAID step for the backend chosen at start-up.
     void RunRaidStep(MonitorCycle& cycle);
 
+    // The storage box's status indicator, reached through the bus driver.
+    void setIndicatorBus(StatusIndicatorBus bus) { indicatorBus_ = std::move(bus); }
+    // On close: the storage system is closed and its library released.
+    void release(const ProcessState& state);
+
+    // How long each start-up wait of the storage box route lasts at most.
+    static constexpr std::int64_t kSteelVineWaitMs = 600 * 1000;
+
     const DiskAlarms* diskAlarms() const { return alarms_.get(); }
+    bool indicatorFound() const { return indicatorFound_; }
     int controllerCount() const { return jmb_ ? jmb_->controllerCount() : 0; }
 
   private:
     void switchOff(ProcessState& state, TMainFormDesign& form, int reason);
+    // The storage box route; false when RAID monitoring had to be switched off.
+    void selectSteelVine(StartupServices& services, ProcessState& state, TMainFormDesign& form);
+    void initialiseCom(StartupServices& services);
+    void waitForService(StartupServices& services);
+    bool openSdk(StartupServices& services);
+    void probeIndicator();
 
     AppSettings& settings_;
     const LanguageTables& tables_;
@@ -41,6 +58,10 @@ class RaidMonitor {
     bool active_ = false;
     std::unique_ptr<DiskAlarms> alarms_;
     std::unique_ptr<JmbRaidStep> jmb_;
+    std::unique_ptr<SteelVineSdk> sdk_;
+    std::unique_ptr<SteelVineStep> steelVine_;
+    StatusIndicatorBus indicatorBus_;
+    bool indicatorFound_ = false;
 };
 
 }  // namespace qmv::monitor

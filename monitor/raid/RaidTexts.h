@@ -32,7 +32,5 @@ namespace qmv::monitor {
 
 // A disk cell the controller's error event wrote; compared as it stands.
 inline constexpr char kDiskErrorText[] = "Error";
-// What disk 1's plugged-in-again test compares its cell with.
-inline constexpr char kUnpluggedText[] = "Unplugged";
 
 }  // namespace qmv::monitor

@@ -9,6 +9,7 @@ namespace qmv::platform {
 namespace {
 
 const QmvPortIoBus* gPortIoBus = nullptr;
+const QmvStorageBoxLink* gStorageBoxLink = nullptr;
 
 class DlModule final : public Module {
   public:
@@ -33,6 +34,10 @@ const QmvPortIoBus* portIoBus() {
     return gPortIoBus;
 }
 
+void setStorageBoxLink(const QmvStorageBoxLink* link) {
+    gStorageBoxLink = link;
+}
+
 std::filesystem::path DlModuleLoader::resolve(const std::string& path) const {
     std::string unixPath = path;
     std::replace(unixPath.begin(), unixPath.end(), '\\', '/');
@@ -49,6 +54,9 @@ std::unique_ptr<Module> DlModuleLoader::load(const std::string& path) {
     auto module = std::make_unique<DlModule>(handle);
     if (void* attach = module->symbol(QMV_PORTIO_ATTACH_EXPORT)) {
         reinterpret_cast<QmvPortIoAttachFn>(attach)(gPortIoBus);
+    }
+    if (void* attach = module->symbol(QMV_STORAGE_BOX_ATTACH_EXPORT)) {
+        reinterpret_cast<QmvStorageBoxAttachFn>(attach)(gStorageBoxLink);
     }
     return module;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/modules/PortIoBus.h"
+#include "platform/modules/StorageBoxLink.h"
 
 namespace qmv::platform {
 
@@ -27,7 +28,8 @@ class ModuleLoader {
 };
 
 // dlopen/dlsym. A module that exports the port-I/O attach entry is handed
-// the process's port bus (see setPortIoBus) right after loading.
+// the process's port bus (see setPortIoBus) right after loading, one that
+// exports the storage box attach entry the box link (setStorageBoxLink).
 class DlModuleLoader final : public ModuleLoader {
   public:
     explicit DlModuleLoader(std::filesystem::path startFolder)
@@ -43,5 +45,7 @@ class DlModuleLoader final : public ModuleLoader {
 // The port bus of the machine this process runs on; null detaches.
 void setPortIoBus(const QmvPortIoBus* bus);
 const QmvPortIoBus* portIoBus();
+// The storage box attached to the machine this process runs on; null detaches.
+void setStorageBoxLink(const QmvStorageBoxLink* link);
 
 }  // namespace qmv::platform

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "tests/program/ProgramRun.h"
@@ -136,6 +137,41 @@ TEST_F(RaidProgramTest, DefaultBoardHidesTheRaidTabAndSaysWhyInBothLanguages) {
         EXPECT_TRUE(linesWith(out, "| DISK0 ").empty());
         EXPECT_FALSE(linesWith(out, " | 3.3V ").empty());
     }
+}
+
+// The storage box machine with SDKEngine.dll beside the program: the drive
+// pulled at 1 min is plugged in again at 3, rebuilt from 4 and verified from
+// 14 min; the status indicator is told each disk's light.
+TEST_F(RaidProgramTest, StorageBoxInLinesTrayAndStatusIndicator) {
+    fs::copy_file(QMV_SDKENGINE, program / "SDKEngine.dll");
+    settings("English");
+    const std::string out = run("steelvine", 20 * 60 * 1000);
+
+    const auto cycles = linesWith(out, "| DISK0 ");
+    ASSERT_GT(cycles.size(), 700u) << out.substr(0, 500);
+    auto seen = [&](const std::string& text) { return linesWith(out, text).size(); };
+    EXPECT_GT(seen("DISK0 Normal | DISK1 Normal | System status normal"), 0u);
+    EXPECT_GT(seen("DISK1 Unplugged | RAID disk #1 unplugged"), 60u);
+    EXPECT_GT(seen("DISK1 Plugged in again | RAID disk #1 unplugged"), 30u);
+    EXPECT_GT(seen("DISK1 Rebuilding | RAID disk #1 is rebuilding"), 300u);
+    EXPECT_GT(seen("DISK1 Verifying rebuild | RAID disk #1: verifying rebuild"), 60u);
+    EXPECT_NE(cycles.back().find("DISK0 Normal | DISK1 Normal | System status normal"),
+              std::string::npos);
+    EXPECT_FALSE(linesWith(out, "[tray] dark").empty());  // this backend blinks
+
+    // Register 0 := 1 at start and in every cycle; the disks' lights follow.
+    const std::string record = readAll(folder / "state/status-indicator.log");
+    std::map<int, std::vector<int>> values;
+    std::istringstream in(record);
+    for (long ms; in >> ms;) {
+        int reg = 0, value = 0;
+        in >> reg >> value;
+        auto& v = values[reg];
+        if (v.empty() || v.back() != value) v.push_back(value);
+    }
+    EXPECT_EQ(values[0], std::vector<int>({1}));
+    EXPECT_EQ(values[1], std::vector<int>({1}));
+    EXPECT_EQ(values[2], std::vector<int>({1, 0, 3, 5, 1}));
 }
 
 }  // namespace
