@@ -126,7 +126,7 @@ TEST_F(RaidProgramTest, ScenarioMachineInLinesLogAndDebugger) {
     EXPECT_EQ(linesWith(log, "RAID disk #1 unplugged").size(), 3u);  // alarm + 2 minutes
     EXPECT_GE(linesWith(log, "RAID disk #1 is rebuilding").size(), 10u);
     EXPECT_EQ(linesWith(log, "RAID disk #0: wrong slot or error").size(), 1u);
-    EXPECT_TRUE(linesWith(out, "[tray] dark").empty());
+    EXPECT_TRUE(linesWith(out, "[tray] blinking").empty());
 }
 
 TEST_F(RaidProgramTest, DefaultBoardHidesTheRaidTabAndSaysWhyInBothLanguages) {
@@ -157,7 +157,7 @@ TEST_F(RaidProgramTest, StorageBoxInLinesTrayAndStatusIndicator) {
     EXPECT_GT(seen("DISK1 Verifying rebuild | RAID disk #1: verifying rebuild"), 60u);
     EXPECT_NE(cycles.back().find("DISK0 Normal | DISK1 Normal | System status normal"),
               std::string::npos);
-    EXPECT_FALSE(linesWith(out, "[tray] dark").empty());  // this backend blinks
+    EXPECT_FALSE(linesWith(out, "[tray] blinking").empty());  // this backend blinks
 
     // Register 0 := 1 at start and in every cycle; the disks' lights follow.
     const std::string record = readAll(folder / "state/status-indicator.log");
