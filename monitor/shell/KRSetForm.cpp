@@ -473,6 +473,12 @@ void TKRSetForm::switchLanguageIfChanged() {
         ApplyDialogLanguage(*this, languageFolder(), chosen);
         ApplyMainWindowLanguage(mainWindow_, languageFolder(), chosen);
         LoadMessages(tables_, mainWindow_, languageFolder(), chosen, services_.host);
+        // The language gave RAIDStatus its designed caption; the reason why
+        // RAID monitoring is off stays, now in the new language.
+        auto* raidStatus = mainWindow_.find<platform::Label>("RAIDStatus");
+        if (state_.RaidStatusMessage != 0 && raidStatus != nullptr) {
+            raidStatus->setCaption(tables_.message(state_.RaidStatusMessage));
+        }
     }
     settings_.Language = chosen;
 }

@@ -414,6 +414,15 @@ TEST_F(SettingsDialogTest, LanguageIsReloadedOnlyWhenTheTextChanged) {
     EXPECT_EQ(shownTexts(), std::vector<std::string>{tables.message(13)});
 }
 
+TEST_F(SettingsDialogTest, LanguageSwitchKeepsTheReasonWhyRaidIsOff) {
+    auto& d = open();
+    state.RaidStatusMessage = 123;  // no RAID controller was found at start-up
+    d.Language_cmb->setTypedText("Deutsch");
+    click(*d.OK_cmd);
+    EXPECT_EQ(main->RAIDStatus->caption(),
+              "Kein RAID-Controller gefunden. Die RAID-Überwachung ist ausgeschaltet.");
+}
+
 TEST_F(SettingsDialogTest, ControlsOfTheDialog) {
     auto& d = open();
     d.MailSubject_Edit->setText("Alarm");
