@@ -50,23 +50,32 @@ Atom atom(Display* display, const char* name) {
     return XInternAtom(display, name, 0);
 }
 
-std::vector<Atom> atomList(Display* display, ::Window window, Atom property) {
-    std::vector<Atom> result;
+// The 32-bit items of a window property of the given type (Xlib hands them
+// over as longs); empty when the property is missing or of another type.
+template <class Item>
+std::vector<Item> propertyItems(Display* display, ::Window window, Atom property, Atom itemType,
+                                long maxItems) {
+    static_assert(sizeof(Item) == sizeof(long));
+    std::vector<Item> result;
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 64, 0, XA_ATOM, &type, &format, &count,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(display, window, property, 0, maxItems, 0, itemType, &type, &format,
+                           &count, &after, &data) == Success &&
         data != nullptr) {
-        if (type == XA_ATOM && format == 32) {
-            const auto* atoms = reinterpret_cast<const Atom*>(data);
-            result.assign(atoms, atoms + count);
+        if (type == itemType && format == 32) {
+            const auto* items = reinterpret_cast<const Item*>(data);
+            result.assign(items, items + count);
         }
         XFree(data);
     }
     return result;
+}
+
+std::vector<Atom> atomList(Display* display, ::Window window, Atom property) {
+    return propertyItems<Atom>(display, window, property, XA_ATOM, 64);
 }
 
 }  // namespace
@@ -145,23 +154,7 @@ bool aboveInProperty(Display* display, ::Window window) {
 namespace {
 
 std::vector<long> cardinals(Display* display, ::Window window, const char* name) {
-    std::vector<long> result;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, atom(display, name), 0, 256, 0, XA_CARDINAL, &type,
-                           &format, &count, &after, &data) == Success &&
-        data != nullptr) {
-        // Xlib hands 32-bit items over as longs.
-        if (type == XA_CARDINAL && format == 32) {
-            const auto* values = reinterpret_cast<const long*>(data);
-            result.assign(values, values + count);
-        }
-        XFree(data);
-    }
-    return result;
+    return propertyItems<long>(display, window, atom(display, name), XA_CARDINAL, 256);
 }
 
 }  // namespace
