@@ -18,7 +18,7 @@
 #include "platform/ipc/WindowMessages.h"
 #include "platform/power/SleepWatcher.h"
 #include "platform/system/RunEnvironment.h"
-#include "platform/ui/headless/HeadlessBackend.h"
+#include "platform/ui/choice/BackendChoice.h"
 #ifdef QMV_HAVE_FLTK
 #include "platform/ui/fltk/FltkBackend.h"
 #endif
@@ -30,21 +30,6 @@ using namespace qmv;
 constexpr const char kProgramTitle[] = "QMV ORVESTA";
 constexpr const char kMutexName[] = "Global\\GQMV";
 constexpr const char kAlreadyRunning[] = "QMV ORVESTA already in this or other user process!!";
-
-std::unique_ptr<platform::UiBackend> chooseBackend(const platform::RunEnvironment& env) {
-#ifdef QMV_HAVE_FLTK
-    if (!env.headless) {
-        try {
-            return std::make_unique<platform::FltkBackend>();
-        } catch (const std::runtime_error& error) {
-            std::cerr << "QMV ORVESTA: " << error.what() << "; running without windows"
-                      << std::endl;
-        }
-    }
-#endif
-    (void)env;
-    return std::make_unique<platform::HeadlessBackend>(std::cout);
-}
 
 // The session's end as the system announces it: may we close, then closed.
 void endSession(monitor::TMainForm& form) {
@@ -59,7 +44,7 @@ int runProgram(const platform::RunEnvironment& env) {
     std::unique_ptr<machine::Machine> pc = machine::Machine::forRun(env.machinePath);
 
     std::unique_ptr<platform::Clock> clock = env.makeClock();
-    auto backend = chooseBackend(env);
+    auto backend = platform::chooseBackend(env, kProgramTitle);
     platform::Application app(*clock, backend->events());
     app.setBackend(backend.get());
 

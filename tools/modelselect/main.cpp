@@ -10,7 +10,7 @@
 #include "platform/app/Application.h"
 #include "platform/clock/Clock.h"
 #include "platform/system/RunEnvironment.h"
-#include "tools/common/ToolPlatform.h"
+#include "platform/ui/choice/BackendChoice.h"
 #include "tools/modelselect/ModelSelectForm.h"
 
 namespace {
@@ -22,7 +22,7 @@ constexpr const char kProgramName[] = "ModelSelect";
 int run(const std::vector<std::string>& parameters) {
     const auto env = platform::RunEnvironment::read();
     auto clock = env.makeClock();
-    auto backend = tools::chooseBackend(env, kProgramName);
+    auto backend = platform::chooseBackend(env, kProgramName);
     platform::Application app(*clock, backend->events());
     app.setBackend(backend.get());
     app.title = kProgramName;
@@ -32,7 +32,7 @@ int run(const std::vector<std::string>& parameters) {
         app.mainForm = &form;
         form.FormCreate(parameters);
         form.show();
-        if (tools::isHeadless(*backend)) {
+        if (platform::isHeadless(*backend)) {
             app.post([&form] { form.Next_cmd->click(); });
         }
         app.run();

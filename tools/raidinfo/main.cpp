@@ -15,30 +15,12 @@
 #include "platform/app/Application.h"
 #include "platform/devices/Device.h"
 #include "platform/system/RunEnvironment.h"
-#include "platform/ui/headless/HeadlessBackend.h"
+#include "platform/ui/choice/BackendChoice.h"
 #include "tools/raidinfo/RaidInfoForm.h"
-#ifdef QMV_HAVE_FLTK
-#include "platform/ui/fltk/FltkBackend.h"
-#endif
 
 namespace {
 
 using namespace qmv;
-
-std::unique_ptr<platform::UiBackend> chooseBackend(const platform::RunEnvironment& env) {
-#ifdef QMV_HAVE_FLTK
-    if (!env.headless) {
-        try {
-            return std::make_unique<platform::FltkBackend>();
-        } catch (const std::runtime_error& error) {
-            std::cerr << "RaidInfo: " << error.what() << "; running without windows" << std::endl;
-        }
-    }
-#else
-    (void)env;
-#endif
-    return std::make_unique<platform::HeadlessBackend>(std::cout);
-}
 
 // The console is there when standard output is an open descriptor.
 bool hasStandardOutput() {
@@ -55,7 +37,7 @@ int run(const std::vector<std::string>& parameters) {
     jmb39x::JmbControllers controllers(devices, *clock);
     raidinfo::RaidInfoQueries queries(controllers, std::cout);
 
-    auto backend = chooseBackend(env);
+    auto backend = platform::chooseBackend(env, "RaidInfo");
     platform::Application app(*clock, backend->events());
     app.setBackend(backend.get());
     app.title = "RaidInfo";

@@ -16,7 +16,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/system/Host.h"
 #include "platform/system/RunEnvironment.h"
-#include "tools/common/ToolPlatform.h"
+#include "platform/ui/choice/BackendChoice.h"
 #include "tools/startjob/StartjobForm.h"
 
 namespace {
@@ -28,7 +28,7 @@ constexpr const char kProgramName[] = "Startjob";
 int run() {
     const auto env = platform::RunEnvironment::read();
     auto clock = env.makeClock();
-    auto backend = tools::chooseBackend(env, kProgramName);
+    auto backend = platform::chooseBackend(env, kProgramName);
     platform::Application app(*clock, backend->events());
     app.setBackend(backend.get());
     app.title = kProgramName;
@@ -42,7 +42,7 @@ int run() {
         app.mainForm = &form;
         form.FormCreate();
         form.show();
-        if (tools::isHeadless(*backend)) {
+        if (platform::isHeadless(*backend)) {
             std::string user;
             std::string password;
             if (!std::getline(std::cin, user) || !std::getline(std::cin, password)) {

@@ -1,4 +1,4 @@
-#include "tools/common/ToolPlatform.h"
+#include "platform/ui/choice/BackendChoice.h"
 
 #include <iostream>
 #include <stdexcept>
@@ -9,14 +9,14 @@
 #include "platform/ui/fltk/FltkBackend.h"
 #endif
 
-namespace qmv::tools {
+namespace qmv::platform {
 
-std::unique_ptr<platform::UiBackend> chooseBackend(const platform::RunEnvironment& env,
-                                                   const std::string& programName) {
+std::unique_ptr<UiBackend> chooseBackend(const RunEnvironment& env,
+                                         const std::string& programName) {
 #ifdef QMV_HAVE_FLTK
     if (!env.headless) {
         try {
-            return std::make_unique<platform::FltkBackend>();
+            return std::make_unique<FltkBackend>();
         } catch (const std::runtime_error& error) {
             std::cerr << programName << ": " << error.what() << "; running without windows"
                       << std::endl;
@@ -26,11 +26,11 @@ std::unique_ptr<platform::UiBackend> chooseBackend(const platform::RunEnvironmen
     (void)env;
     (void)programName;
 #endif
-    return std::make_unique<platform::HeadlessBackend>(std::cout);
+    return std::make_unique<HeadlessBackend>(std::cout);
 }
 
-bool isHeadless(const platform::UiBackend& backend) {
+bool isHeadless(const UiBackend& backend) {
     return std::string_view(backend.name()) == "headless";
 }
 
-}  // namespace qmv::tools
+}  // namespace qmv::platform
