@@ -95,25 +95,11 @@ void setOpacity(Display* display, ::Window window, int alpha) {
 }
 
 int opacity(Display* display, ::Window window) {
-    const Atom property = atom(display, "_NET_WM_WINDOW_OPACITY");
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    int alpha = 255;
-    if (XGetWindowProperty(display, window, property, 0, 1, 0, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
-        data != nullptr) {
-        if (type == XA_CARDINAL && format == 32 && count == 1) {
-            const unsigned long value =
-                *reinterpret_cast<const unsigned long*>(data) & 0xFFFFFFFFul;
-            alpha = static_cast<int>((static_cast<uint64_t>(value) * 255u + 0x7FFFFFFFu) /
-                                     0xFFFFFFFFull);
-        }
-        XFree(data);
-    }
-    return alpha;
+    const auto values = propertyItems<unsigned long>(
+        display, window, atom(display, "_NET_WM_WINDOW_OPACITY"), XA_CARDINAL, 1);
+    if (values.size() != 1) return 255;
+    const unsigned long value = values[0] & 0xFFFFFFFFul;
+    return static_cast<int>((static_cast<uint64_t>(value) * 255u + 0x7FFFFFFFu) / 0xFFFFFFFFull);
 }
 
 void setAbove(Display* display, ::Window window, bool above, bool fresh) {
@@ -189,39 +175,15 @@ void setFrameButtons(Display* display, ::Window window, bool close, bool minimiz
 
 long frameFunctions(Display* display, ::Window window) {
     const Atom property = atom(display, "_MOTIF_WM_HINTS");
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    long functions = -1;
-    if (XGetWindowProperty(display, window, property, 0, 5, 0, property, &type, &format, &count,
-                           &after, &data) == Success &&
-        data != nullptr) {
-        const auto* hints = reinterpret_cast<const long*>(data);
-        if (format == 32 && count >= 2 && (hints[0] & kMwmHintsFunctions) != 0)
-            functions = hints[1];
-        XFree(data);
-    }
-    return functions;
+    const auto hints = propertyItems<long>(display, window, property, property, 5);
+    if (hints.size() < 2 || (hints[0] & kMwmHintsFunctions) == 0) return -1;
+    return hints[1];
 }
 
 bool iconic(Display* display, ::Window window) {
     const Atom property = atom(display, "WM_STATE");
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    bool result = false;
-    if (XGetWindowProperty(display, window, property, 0, 2, 0, property, &type, &format, &count,
-                           &after, &data) == Success &&
-        data != nullptr) {
-        if (format == 32 && count >= 1)
-            result = reinterpret_cast<const long*>(data)[0] == kIconicState;
-        XFree(data);
-    }
-    return result;
+    const auto state = propertyItems<long>(display, window, property, property, 2);
+    return !state.empty() && state[0] == kIconicState;
 }
 
 bool workArea(Display* display, int& x, int& y, int& w, int& h) {
