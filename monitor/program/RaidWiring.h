@@ -21,6 +21,8 @@ class RaidWiring {
 
     // Sets the RAID start-up step, the cycle's RAID step and the release.
     void fill(StartupSteps& steps);
+    // True when the storage box's system failed to open at start-up.
+    bool storageSystemFailed() const { return raid_->storageSystemFailed(); }
 
   private:
     platform::DeviceRegistry drives_;

@@ -94,6 +94,7 @@ int runProgram(const platform::RunEnvironment& env) {
         auto& mainForm = root.make<monitor::TMainForm>(services, state, settings, tables, steps);
         mailer = std::make_unique<monitor::AlarmMailer>(mainForm, settings, tables, state,
                                                         mainForm.alarms(), app);
+        mailer->storageSystemFailed = [&raid] { return raid.storageSystemFailed(); };
         // The session's end is heard before the tray icon appears, so a SIGTERM
         // in the rest of start-up takes the clean path too.
         monitor::SessionSignals signals(app.events(),

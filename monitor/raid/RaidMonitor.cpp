@@ -81,6 +81,7 @@ void RaidMonitor::selectSteelVine(StartupServices& services, ProcessState& state
     }
     state.RaidKind = kRaidKindSteelVine;
     if (!openSdk(services)) {
+        storageSystemFailed_ = true;
         switchOff(state, form, raid_msg::SdkNotOpened);
         state.RaidKind = kRaidKindSteelVine;
         services.app.messageBox(tables_.message(raid_msg::SdkNotOpened),

@@ -40,6 +40,8 @@ class RaidMonitor {
 
     const DiskAlarms* diskAlarms() const { return alarms_.get(); }
     bool indicatorFound() const { return indicatorFound_; }
+    // The storage box's library was there but its system never opened.
+    bool storageSystemFailed() const { return storageSystemFailed_; }
     int controllerCount() const { return jmb_ ? jmb_->controllerCount() : 0; }
 
   private:
@@ -62,6 +64,7 @@ class RaidMonitor {
     std::unique_ptr<SteelVineStep> steelVine_;
     StatusIndicatorBus indicatorBus_;
     bool indicatorFound_ = false;
+    bool storageSystemFailed_ = false;
 };
 
 }  // namespace qmv::monitor

@@ -88,6 +88,7 @@ TEST_F(SteelVineTest, BoxOpensAfterItsSoftwareIsReadyAndTheStepFollowsTheDrives)
     ASSERT_EQ(state.RaidKind, 1);
     EXPECT_EQ(p.clock.monotonicMs(), 5000);  // OpenSystem every second until ready
     EXPECT_TRUE(raid.indicatorFound());
+    EXPECT_FALSE(raid.storageSystemFailed());
     EXPECT_EQ(indicator[0], 1);
 
     at(6);
@@ -168,6 +169,7 @@ TEST_F(SteelVineTest, SdkThatNeverOpensSwitchesRaidOffWithMessage122) {
     EXPECT_EQ(form.RAIDStatus->caption(), "msg 122");
     EXPECT_FALSE(settings.RaidMonitorEnable);
     EXPECT_EQ(indicatorWrites, 0);
+    EXPECT_TRUE(raid.storageSystemFailed());  // the alarm mail leaves its RAID lines out
 }
 
 TEST_F(SteelVineTest, NoExternalDiskInTheEnumerationMeansNoBox) {
