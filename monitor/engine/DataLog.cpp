@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include "monitor/engine/DataLogFolder.h"
 #include "monitor/engine/MonitorItems.h"
+#include "platform/debug/DebugOutput.h"
 
 namespace qmv::monitor {
 
@@ -69,21 +71,25 @@ void DataLog::housekeeping() {
     }
 }
 
-std::string DataLog::fileNameFor(const platform::LocalTime& day, int index) const {
+std::string DataLog::fileNameFor(const std::filesystem::path& folder,
+                                 const platform::LocalTime& day, int index) {
     char name[32];
     std::snprintf(name, sizeof name, "QMV%04d%02d%02d-%03d.csv", day.year, day.month, day.day,
                   index);
-    return (host_.programFolder() / name).string();
+    return (folder / name).string();
 }
 
 void DataLog::startNewFile() {
     if (!settings_.LogEnable) return;
+    const std::filesystem::path folder = dataLogFolder(host_);
+    if (folder.empty()) return;
     const platform::LocalTime today = clock_.localTime();
     for (int index = 0; index <= kLastFileIndex; ++index) {
-        const std::string name = fileNameFor(today, index);
+        const std::string name = fileNameFor(folder, today, index);
         std::error_code ignored;
         if (std::filesystem::exists(name, ignored)) continue;
         logFileName_ = name;
+        platform::outputDebugString("Data log: " + name);
         writeHeading();
         form_.LogTimer->setInterval(recordInterval(settings_));
         return;

@@ -1,5 +1,6 @@
 // The data log: comma-separated lines of the shown readings, in files named
-// after the day they were started, beside the program. One line every
+// after the day they were started, beside the program (or, when its folder is
+// read-only, in the user's state folder: DataLogFolder.h). One line every
 // "Record Time" minutes and one per alarm event; a file is given up after
 // "Max Record Time" days. Files are opened and closed for every line; a
 // file moved or deleted meanwhile is made again with its heading.
@@ -38,7 +39,8 @@ class DataLog {
   private:
     void startNewFile();
     void writeHeading() const;
-    std::string fileNameFor(const platform::LocalTime& day, int index) const;
+    static std::string fileNameFor(const std::filesystem::path& folder,
+                                   const platform::LocalTime& day, int index);
     std::string line(const platform::LocalTime& now) const;
     // Days since 1899-12-30, with the time of day as the fraction.
     double now() const;

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "monitor/engine/DataLogFolder.h"
 #include "monitor/settings/Language.h"
 #include "monitor/settings/SettingsFile.h"
 #include "platform/desktop/Desktop.h"
@@ -351,7 +352,8 @@ void TKRSetForm::TransparentTrackBarChange() {
 }
 
 void TKRSetForm::OpenLog_cmdClick() {
-    const std::filesystem::path folder = services_.programFolder();
+    std::filesystem::path folder = dataLogFolder(services_.host);
+    if (folder.empty()) folder = services_.programFolder();
     if (openFolder && openFolder(folder)) return;
     services_.app.messageBox(tables_.message(kMsgFolderNotOpened) + "\n" + folder.string(),
                              services_.app.title, mb::Ok | mb::IconWarning);

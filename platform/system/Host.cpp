@@ -57,6 +57,18 @@ std::optional<std::string> Host::environment(const std::string& name) const {
     return std::nullopt;
 }
 
+std::filesystem::path Host::stateHome() const {
+    // A relative XDG path is invalid and ignored, as the base-directory rules say.
+    if (const auto state = environment("XDG_STATE_HOME");
+        state && !state->empty() && state->front() == '/') {
+        return *state;
+    }
+    if (const auto home = environment("HOME"); home && !home->empty()) {
+        return std::filesystem::path(*home) / ".local" / "state";
+    }
+    return {};
+}
+
 std::string Host::decimalSeparator() const {
     adoptUserLocale();
     const lconv* conv = std::localeconv();

@@ -36,6 +36,9 @@ class Host {
     virtual std::optional<FileVersion> fileVersion() const;
 
     std::filesystem::path programFolder() const { return programPath().parent_path(); }
+    // The user's state folder (XDG): XDG_STATE_HOME when it is an absolute
+    // path, else HOME/.local/state; empty when neither is known.
+    std::filesystem::path stateHome() const;
 };
 
 // The single real host of the process.

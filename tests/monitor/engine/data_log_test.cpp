@@ -1,9 +1,13 @@
 // The data log: file names and periods, the line's fields under the locale's
 // separators, and how LogTimer's period follows "Record Time" and alarm lines.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
+#include "platform/debug/DebugOutput.h"
 #include "tests/monitor/engine/CycleFixture.h"
 
 namespace qmv::monitor {
@@ -168,6 +172,60 @@ TEST_F(DataLogTest, SwitchingLoggingOffAndOnStartsANewFile) {
     const auto today = p.clock.localTime();
     EXPECT_EQ(lines(nameFor(today, 0)).size(), 2u);
     EXPECT_EQ(lines(nameFor(today, 1)).size(), 2u);
+}
+
+// An installed program folder is read-only: the log goes to the user's state
+// folder instead. The folder has no write bit at all, which counts for root
+// too (the tests run as root in CI).
+TEST_F(DataLogTest, ReadOnlyProgramFolderLogsToTheUsersStateFolder) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> env;
+        std::filesystem::path expected;  // relative to the temporary folder; empty: nothing
+    };
+    const Case cases[] = {
+        {"state home", {{"XDG_STATE_HOME", (folder / "state").string()}}, "state/qmv-orvesta"},
+        {"home only", {{"HOME", (folder / "home").string()}}, "home/.local/state/qmv-orvesta"},
+        {"relative state home is ignored",
+         {{"XDG_STATE_HOME", "state"}, {"HOME", (folder / "home").string()}},
+         "home/.local/state/qmv-orvesta"},
+        {"no state home", {}, ""},
+        {"state home is a file", {{"XDG_STATE_HOME", (folder / "file").string()}}, ""},
+    };
+    std::ofstream(folder / "file") << "x";
+    std::vector<std::string> debug;
+    const auto previous =
+        platform::setDebugSink([&](std::string_view text) { debug.emplace_back(text); });
+    ASSERT_EQ(::chmod(programFolder().c_str(), 0555), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder / "state");
+        std::filesystem::remove_all(folder / "home");
+        debug.clear();
+        host.env = c.env;
+        DataLog fresh{form, settings, tables, host, p.clock};
+        fresh.housekeeping();
+        fresh.writeLine();
+        fresh.writeLine();
+        if (c.expected.empty()) {
+            EXPECT_TRUE(fresh.LogFileName().empty());
+            EXPECT_TRUE(debug.empty());
+            continue;
+        }
+        const std::filesystem::path logFolder = folder / c.expected;
+        const std::string name = (logFolder / nameFor(p.clock.localTime(), 0)).string();
+        EXPECT_EQ(fresh.LogFileName(), name);
+        const std::string text = readFile(name);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);  // heading and two lines
+        EXPECT_EQ(debug, std::vector<std::string>{"Data log: " + name});
+        // Made private to the user, as the state folder's rules ask.
+        EXPECT_EQ(std::filesystem::status(logFolder).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all);
+    }
+    ::chmod(programFolder().c_str(), 0755);
+    platform::setDebugSink(previous);
+    EXPECT_TRUE(std::filesystem::is_empty(programFolder()));
+    EXPECT_TRUE(p.ui.boxes.empty());
 }
 
 TEST_F(DataLogTest, UnwritableFolderDropsLinesSilently) {

@@ -3,6 +3,7 @@
 // handlers, the opening sequence of the main window, and the administrator
 // password panel over the e-mail group.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -441,6 +442,15 @@ TEST_F(SettingsDialogTest, ControlsOfTheDialog) {
     ASSERT_EQ(p.ui.boxes.size(), 1u);
     EXPECT_EQ(p.ui.boxes[0].text, tables.message(150) + "\n" + host.programFolder().string());
     EXPECT_TRUE(d.visible());
+
+    // A read-only program folder keeps no log: the button opens where it goes.
+    openerPresent = true;
+    host.env["XDG_STATE_HOME"] = (folder / "state").string();
+    ASSERT_EQ(::chmod(host.programFolder().c_str(), 0555), 0);
+    click(*d.OpenLog_cmd);
+    ::chmod(host.programFolder().c_str(), 0755);
+    EXPECT_EQ(openedFolders.back(), folder / "state" / "qmv-orvesta");
+    EXPECT_TRUE(std::filesystem::is_directory(openedFolders.back()));
 }
 
 TEST_F(SettingsDialogTest, TestButtonSendsWhatIsTypedWithoutSaving) {
