@@ -1,10 +1,8 @@
 // Per-item alarm evaluation of the monitor cycle: three consecutive samples
 // outside the window raise an item; temperatures and fans then stay latched
 // until the reading is back inside the window by the tolerance.
-#include <charconv>
-#include <cmath>
-
 #include "monitor/engine/MonitorCycle.h"
+#include "monitor/engine/VoltageLimit.h"
 #include "monitor/shell/StartupServices.h"
 
 namespace qmv::monitor {
@@ -129,32 +127,14 @@ void MonitorCycle::evaluateVoltage(const VoltageItem& item, float v) {
     }
 }
 
-// A voltage limit as written with the locale's decimal separator, compared
-// in the readings' own single precision so that a limit typed as a shown
-// value ("4.50") equals that reading.
+// A limit that is not a number ends the program after saying so.
 float MonitorCycle::voltageLimit(const std::string& text) {
-    const std::string& decimal = settings_.LocaleDecimal;
-    const auto at = decimal.empty() ? std::string::npos : text.find(decimal);
-    const std::string plain = at == std::string::npos
-                                  ? text
-                                  : text.substr(0, at) + "." + text.substr(at + decimal.size());
-    const auto first = plain.find_first_not_of(' ');
-    const auto last = plain.find_last_not_of(' ');
-    std::string number =
-        first == std::string::npos ? std::string() : plain.substr(first, last - first + 1);
-    // A leading "+" is part of a number; "nan" and "inf" are no limits.
-    if (number.size() > 1 && number[0] == '+' && number[1] != '-' && number[1] != '+') {
-        number.erase(0, 1);
+    if (const auto value = parseVoltageLimit(text, settings_.LocaleDecimal)) {
+        return static_cast<float>(*value);
     }
-    double value = 0;
-    auto [stop, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (number.empty() || ec != std::errc{} || stop != number.data() + number.size() ||
-        !std::isfinite(value)) {
-        app_.messageBox(tables_.message(kMsgVoltageLimitNotANumber), tables_.title(kTitleWarning),
-                        platform::mb::Ok | platform::mb::IconWarning);
-        throw StartupAbort{1};
-    }
-    return static_cast<float>(value);
+    app_.messageBox(tables_.message(kMsgVoltageLimitNotANumber), tables_.title(kTitleWarning),
+                    platform::mb::Ok | platform::mb::IconWarning);
+    throw StartupAbort{1};
 }
 
 }  // namespace qmv::monitor

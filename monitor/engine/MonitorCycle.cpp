@@ -154,7 +154,7 @@ void MonitorCycle::temperatureStep() {
         showTemperature(item, countedReading(item.info.item));
     for (const auto& item : temperatureItems()) {
         const bool localNeedsChip =
-            item.info.item == Item::Local && state_.ChipCode != kChipDriver5C;
+            item.info.item == Item::Local && !hasLocalSensor(state_.ChipCode);
         if (!(settings_.*item.info.alarmEnable) || localNeedsChip) continue;
         if (label(item.info).caption() == kNoReading) continue;
         evaluateCounted(item, countedReading(item.info.item).value, true);

@@ -45,6 +45,13 @@ std::span<const CountedItem> temperatureItems();
 std::span<const CountedItem> fanItems();
 std::span<const VoltageItem> voltageItems();
 
+// The local temperature is a sensor of the 0x5C driver-path chip only; the
+// other readers give it as 0 and the cycle raises no alarm for it.
+inline constexpr int kChipWithLocalSensor = 0x5C;
+inline bool hasLocalSensor(int chipCode) {
+    return chipCode == kChipWithLocalSensor;
+}
+
 inline int itemIndex(Item item) {
     return static_cast<int>(item);
 }

@@ -38,4 +38,12 @@ void RaidWiring::fill(StartupSteps& steps) {
     };
 }
 
+bool RaidWiring::diskStates(std::array<int, kRaidDisks>& states) const {
+    if (!raid_->monitoring()) return false;
+    for (int disk = 0; disk < kRaidDisks; ++disk) {
+        states[static_cast<std::size_t>(disk)] = raid_->diskState(disk);
+    }
+    return true;
+}
+
 }  // namespace qmv::monitor

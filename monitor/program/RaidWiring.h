@@ -3,6 +3,7 @@
 // bus driver, and the start-up, cycle and release steps.
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "jmb39x/JmbControllers.h"
@@ -23,6 +24,8 @@ class RaidWiring {
     void fill(StartupSteps& steps);
     // True when the storage box's system failed to open at start-up.
     bool storageSystemFailed() const { return raid_->storageSystemFailed(); }
+    // While the disks are watched: true, with each disk's state.
+    bool diskStates(std::array<int, kRaidDisks>& states) const;
 
   private:
     platform::DeviceRegistry drives_;

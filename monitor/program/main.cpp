@@ -6,6 +6,7 @@
 
 #include "machine/Machine.h"
 #include "monitor/hardware/PortIoSensorPath.h"
+#include "monitor/metrics/MetricsExport.h"
 #include "monitor/notify/mail/AlarmMail.h"
 #include "monitor/program/DriverPathWiring.h"
 #include "monitor/program/RaidWiring.h"
@@ -87,6 +88,11 @@ int runProgram(const platform::RunEnvironment& env) {
     // RAID controllers behind the machine's drives.
     monitor::RaidWiring raid(*pc, services, settings, tables, driverPath);
     raid.fill(steps);
+    // The metrics file, written after each cycle once the main window exists.
+    std::unique_ptr<monitor::MetricsExport> metrics;
+    steps.cycleDone = [&metrics] {
+        if (metrics) metrics->cycleDone();
+    };
     platform::Form root(nullptr, "Application", "TApplication");
 
     try {
@@ -95,6 +101,13 @@ int runProgram(const platform::RunEnvironment& env) {
         mailer = std::make_unique<monitor::AlarmMailer>(mainForm, settings, tables, state,
                                                         mainForm.alarms(), app);
         mailer->storageSystemFailed = [&raid] { return raid.storageSystemFailed(); };
+        if (!env.metricsFile.empty()) {
+            metrics = std::make_unique<monitor::MetricsExport>(
+                env.metricsFile, mainForm, settings, state, mainForm.alarms(), *clock,
+                [&raid](std::array<int, monitor::kRaidDisks>& states) {
+                    return raid.diskStates(states);
+                });
+        }
         // The session's end is heard before the tray icon appears, so a SIGTERM
         // in the rest of start-up takes the clean path too.
         monitor::SessionSignals signals(app.events(),

@@ -39,6 +39,9 @@ class RaidMonitor {
     static constexpr std::int64_t kSteelVineWaitMs = 600 * 1000;
 
     const DiskAlarms* diskAlarms() const { return alarms_.get(); }
+    // While the disks are watched: the state of each disk (DiskAlarmState::current).
+    bool monitoring() const { return active_ && settings_.RaidMonitorEnable; }
+    int diskState(int disk) const { return alarms_->state(backend_, disk).current; }
     bool indicatorFound() const { return indicatorFound_; }
     // The storage box's library was there but its system never opened.
     bool storageSystemFailed() const { return storageSystemFailed_; }

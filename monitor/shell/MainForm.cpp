@@ -354,6 +354,7 @@ void TMainForm::MonitorTimerTimer() {
     if (cycle_.running()) return;
     cycle_.run();
     printCycleLine();
+    if (steps_.cycleDone) steps_.cycleDone();
 }
 
 void TMainForm::LogTimerTimer() {

@@ -33,6 +33,8 @@ struct StartupSteps {
     SensorSampler readSensors;
     std::function<void(MonitorCycle&)> raidStep;
     std::function<void(std::uint32_t alarmWord)> sendAlarmMail;
+    // After each cycle, once its line is printed: the metrics file.
+    std::function<void()> cycleDone;
 };
 
 class TMainForm : public TMainFormDesign {

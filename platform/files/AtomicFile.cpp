@@ -130,7 +130,7 @@ int writeFileAtomically(const fs::path& path, std::string_view data, FileMode mo
     } else {
         ok = ::fchmod(fd.get(), 0600) == 0;  // whatever the umask
     }
-    ok = ok && writeAll(fd.get(), data) && ::fsync(fd.get()) == 0;
+    ok = ok && writeAll(fd.get(), data) && (!mode.durable || ::fsync(fd.get()) == 0);
     ok = fd.close() && ok;
     ok = ok && ::rename(tempName.c_str(), target.c_str()) == 0;
     if (!ok) {
@@ -139,6 +139,7 @@ int writeFileAtomically(const fs::path& path, std::string_view data, FileMode mo
         return failure;
     }
 
+    if (!mode.durable) return 0;
     // Make the rename itself durable. The new content is already in place, so
     // a folder that cannot be flushed (some file systems refuse) is no error.
     Fd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

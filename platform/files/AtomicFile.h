@@ -20,14 +20,18 @@ struct FileMode {
     // Every file gets this mode; when unset a new file gets 0600 and an
     // existing one keeps its mode (and, where permitted, its owner).
     std::optional<mode_t> force;
+    // False skips the flushes to disk: for a file rewritten every few
+    // seconds, whose loss in a crash costs nothing. Readers still see the
+    // old content or the new.
+    bool durable = true;
 };
 
 // Writes data to path atomically: a temporary file in the same folder is
 // written and flushed to disk, then renamed over the target, then the folder
-// is flushed. A symbolic link is followed and the file it names is replaced.
-// Missing folders are not created. A file without any write permission bit
-// is read-only, also for root. Returns 0, or the errno value of the failure;
-// on failure the target and the folder are as they were.
+// is flushed (the flushes only when mode.durable). A symbolic link is followed and the file it
+// names is replaced. Missing folders are not created. A file without any write permission bit is
+// read-only, also for root. Returns 0, or the errno value of the failure; on failure the target and
+// the folder are as they were.
 int writeFileAtomically(const std::filesystem::path& path, std::string_view data,
                         FileMode mode = {});
 

@@ -53,6 +53,7 @@ RunEnvironment RunEnvironment::read() {
     env.headless = readHeadless();
     env.virtualClock = readVirtualClock();
     env.stopAfterMs = readStopAfter();
+    env.metricsFile = variable("QMV_METRICS_FILE");
     return env;
 }
 

@@ -17,6 +17,7 @@ struct RunEnvironment {
     bool headless = false;               // QMV_UI=headless, or QMV_UI unset and no display
     bool virtualClock = false;           // QMV_CLOCK=virtual
     std::optional<int64_t> stopAfterMs;  // QMV_STOP_AFTER
+    std::string metricsFile;             // QMV_METRICS_FILE; empty: no metrics file is written
 
     // Reads the variables a program chooses its clock, windows and machine
     // from; throws std::runtime_error naming the variable and its bad value.

@@ -11,8 +11,8 @@
 namespace qmv::platform {
 namespace {
 
-constexpr const char* kVariables[] = {"QMV_MACHINE", "QMV_UI", "QMV_CLOCK", "QMV_STOP_AFTER",
-                                      "DISPLAY"};
+constexpr const char* kVariables[] = {"QMV_MACHINE",    "QMV_UI",           "QMV_CLOCK",
+                                      "QMV_STOP_AFTER", "QMV_METRICS_FILE", "DISPLAY"};
 
 // Sets the run variables for one test (the others unset) and restores them.
 class ScopedVariables {
@@ -45,12 +45,14 @@ TEST(RunEnvironmentTest, ReadsEachSetting) {
                           {"QMV_UI", "headless"},
                           {"QMV_CLOCK", "virtual"},
                           {"QMV_STOP_AFTER", "600000"},
+                          {"QMV_METRICS_FILE", "/var/lib/textfile/qmv.prom"},
                           {"DISPLAY", ":5"}});
     const RunEnvironment env = RunEnvironment::read();
     EXPECT_EQ(env.machinePath, "/m/x.conf");
     EXPECT_TRUE(env.headless);
     EXPECT_TRUE(env.virtualClock);
     EXPECT_EQ(env.stopAfterMs, 600000);
+    EXPECT_EQ(env.metricsFile, "/var/lib/textfile/qmv.prom");
 }
 
 TEST(RunEnvironmentTest, DefaultsFollowTheDisplay) {
