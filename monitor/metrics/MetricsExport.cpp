@@ -65,6 +65,10 @@ void MetricsExport::take(MetricsSnapshot& s) const {
             if (!fromCaption((form_.*item.info.label)->caption(), m)) continue;
             m.high = settings_.*item.max;
             m.low = settings_.*item.min;
+            const auto n = static_cast<std::size_t>(itemIndex(item.info.item));
+            m.latched = true;
+            m.highLatched = alarms_.HighLatch[n];
+            m.lowLatched = alarms_.LowLatch[n];
             s.sensors.push_back(m);
         }
     };

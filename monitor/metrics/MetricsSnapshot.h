@@ -22,8 +22,15 @@ struct SensorMetric {
     // The alarm window: high at or above `high`, low below `low`.
     std::optional<double> high;
     std::optional<double> low;
+    // The alarm word's bits: set in the cycle the alarm fires, cleared by
+    // the next cycle that raises nothing.
     bool highAlarm = false;
     bool lowAlarm = false;
+    // Temperatures and fans: raised and not yet back inside the window by
+    // the tolerance.
+    bool latched = false;  // the item has latches
+    bool highLatched = false;
+    bool lowLatched = false;
 };
 
 struct DiskMetric {

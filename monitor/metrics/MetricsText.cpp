@@ -151,10 +151,19 @@ void formatMetrics(const MetricsSnapshot& snapshot, std::string& out) {
     text.family("sensor_ok", "1 while the sensor gives a reading, 0 while the monitor shows Err.");
     for (const SensorMetric& s : snapshot.sensors) text.sample({{"sensor", s.name}}, flag(s.ok));
 
-    text.family("alarm", "1 while the sensor's alarm for the limit is raised.");
+    text.family("alarm", "The alarm word's bit for the sensor and limit.");
     for (const SensorMetric& s : snapshot.sensors) {
         text.sample({{"sensor", s.name}, {"limit", "high"}}, flag(s.highAlarm));
         text.sample({{"sensor", s.name}, {"limit", "low"}}, flag(s.lowAlarm));
+    }
+
+    text.family("alarm_latched",
+                "1 from the alarm's raise until the reading is back inside the window by the "
+                "tolerance.");
+    for (const SensorMetric& s : snapshot.sensors) {
+        if (!s.latched) continue;
+        text.sample({{"sensor", s.name}, {"limit", "high"}}, flag(s.highLatched));
+        text.sample({{"sensor", s.name}, {"limit", "low"}}, flag(s.lowLatched));
     }
 
     text.family("alarm_word", "The raised alarms as the monitor keeps them, one bit each.");

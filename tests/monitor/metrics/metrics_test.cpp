@@ -35,6 +35,7 @@ MetricsSnapshot quietBoard() {
     SensorMetric cpu = sensor("cpu", SensorKind::Temperature, 47);
     cpu.high = 60;
     cpu.low = 10;
+    cpu.latched = true;
     s.sensors = {cpu, sensor("fan1", SensorKind::Fan, 2400),
                  sensor("12v", SensorKind::Voltage, 12.05)};
     return s;
@@ -61,18 +62,22 @@ std::vector<FormatCase> formatCases() {
           R"(qmv_orvesta_alarm{limit="high",sensor="cpu"} 0)",
           R"(qmv_orvesta_alarm{limit="low",sensor="12v"} 0)", "qmv_orvesta_alarm_word{} 0",
           "qmv_orvesta_last_cycle_timestamp_seconds{} 1765890000.123"},
-         {R"(qmv_orvesta_fan_speed_limit_rpm{limit="high",sensor="fan1"} 0)"}});
+         {R"(qmv_orvesta_fan_speed_limit_rpm{limit="high",sensor="fan1"} 0)",
+          // Voltages have no latches.
+          R"(qmv_orvesta_alarm_latched{limit="high",sensor="12v"} 0)"}});
 
     // A failed CPU sensor raised its alarm: no value, ok 0, the bit set.
     MetricsSnapshot failed = quietBoard();
     failed.sensors[0].ok = false;
     failed.sensors[0].highAlarm = true;
+    failed.sensors[0].highLatched = true;
     failed.alarmWord = 1u << alarm_bit::CpuHigh;
     cases.push_back({"failed sensor",
                      failed,
                      {R"(qmv_orvesta_sensor_ok{sensor="cpu"} 0)",
                       R"(qmv_orvesta_alarm{limit="high",sensor="cpu"} 1)",
                       R"(qmv_orvesta_alarm{limit="low",sensor="cpu"} 0)",
+                      R"(qmv_orvesta_alarm_latched{limit="high",sensor="cpu"} 1)",
                       R"(qmv_orvesta_temperature_limit_celsius{limit="high",sensor="cpu"} 60)",
                       "qmv_orvesta_alarm_word{} 4"},
                      {R"(qmv_orvesta_temperature_celsius{sensor="cpu"} 47)"}});
@@ -179,6 +184,16 @@ TEST_F(MetricsExportTest, SnapshotHoldsWhatTheCycleShowsAndRaised) {
     EXPECT_EQ(find("12v").high, 13.2);
     EXPECT_EQ(find("12v").low, 10.8);
     EXPECT_EQ(find("12v").kind, SensorKind::Voltage);
+    EXPECT_FALSE(find("12v").latched);
+
+    // The next cycle raises nothing: the word is cleared, the latches hold.
+    cycle.run();
+    exporter.take(s);
+    EXPECT_EQ(s.alarmWord, 0u);
+    EXPECT_FALSE(find("cpu").highAlarm);
+    EXPECT_TRUE(find("cpu").highLatched);
+    EXPECT_TRUE(find("fan1").lowLatched);
+    EXPECT_FALSE(find("fan1").highLatched);
 
     // A group switched off leaves its last captions out.
     settings.FanMonitorEnable = false;
