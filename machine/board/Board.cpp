@@ -1,5 +1,6 @@
 #include "machine/board/Board.h"
 
+#include "machine/chips/ReadingSampler.h"
 #include "machine/chips/SensorEncoding.h"
 #include "machine/timeline/DescribedTimeline.h"
 
@@ -118,7 +119,8 @@ void Board::buildCpuTemperatureWord(const DescriptionSection& s) {
     const Timeline celsius = describedTimeline(s, "celsius", Timeline::constant(45));
     const auto upper = static_cast<uint32_t>(s.integer("upper-bits", 0, 0, 0xFFFFFF));
     const bool mapped = memory_->mapWord(address, [this, celsius, upper] {
-        return (upper << 8) | encoding::celsius(celsius.at(time_.nowMs()));
+        ReadingSampler sample(time_.nowMs());
+        return (upper << 8) | sample.registerValue(encoding::celsius(sample(celsius)));
     });
     if (!mapped) {
         const std::string what = "not an aligned address of installed memory";

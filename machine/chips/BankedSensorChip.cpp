@@ -23,13 +23,17 @@ bool BankedSensorChip::writeByteData(uint8_t command, uint8_t data) {
 }
 
 bool BankedSensorChip::readByteData(uint8_t command, uint8_t& data) {
-    data = command == kBankSelect ? bank_ : registerValue(bank_, command);
+    if (command == kBankSelect) {
+        data = bank_;
+    } else {
+        ReadingSampler sample(time_.nowMs());
+        data = sample.registerValue(registerValue(bank_, command, sample));
+    }
     if (faults_.broken(bank_, command)) data = RegisterFaults::kBrokenValue;
     return true;
 }
 
-uint8_t BankedSensorChip::registerValue(uint8_t bank, uint8_t reg) const {
-    const int64_t now = time_.nowMs();
+uint8_t BankedSensorChip::registerValue(uint8_t bank, uint8_t reg, ReadingSampler& sample) const {
     if (bank == 1) {
         return reg == kDiodeStatus && inputs_.cpuDiode ? kDiodeConnected : 0x00;
     }
@@ -37,25 +41,25 @@ uint8_t BankedSensorChip::registerValue(uint8_t bank, uint8_t reg) const {
     auto tenBit = [](double value, double lsb) { return encoding::steps(value, lsb, kTenBitMax); };
     switch (reg) {
         case kSysTemperature:
-            return encoding::celsius(inputs_.sysTemperature.at(now));
+            return encoding::celsius(sample(inputs_.sysTemperature));
         case kCpuTemperature:
-            return encoding::celsius(inputs_.cpuTemperature.at(now));
+            return encoding::celsius(sample(inputs_.cpuTemperature));
         case kVolt3_3:
-            return static_cast<uint8_t>(tenBit(inputs_.volt3_3.at(now), kVolt3_3Lsb) >> 2);
+            return static_cast<uint8_t>(tenBit(sample(inputs_.volt3_3), kVolt3_3Lsb) >> 2);
         case kVcore:
-            return static_cast<uint8_t>(tenBit(inputs_.vcore.at(now), kVcoreLsb) >> 2);
+            return static_cast<uint8_t>(tenBit(sample(inputs_.vcore), kVcoreLsb) >> 2);
         case kVolt12Part:
-            return static_cast<uint8_t>(tenBit(inputs_.volt12.at(now), kVolt12PartLsb) >> 2);
+            return static_cast<uint8_t>(tenBit(sample(inputs_.volt12), kVolt12PartLsb) >> 2);
         case kVoltLowBits:
             // The three voltages share one low-bits field; it carries the 3.3 V bits.
-            return static_cast<uint8_t>((tenBit(inputs_.volt3_3.at(now), kVolt3_3Lsb) & 3) << 6);
+            return static_cast<uint8_t>((tenBit(sample(inputs_.volt3_3), kVolt3_3Lsb) & 3) << 6);
         case kFan1CountHigh:
-            return static_cast<uint8_t>(fanCount(inputs_.fan1Rpm.at(now)) >> 5);
+            return static_cast<uint8_t>(fanCount(sample(inputs_.fan1Rpm)) >> 5);
         case kFan2CountHigh:
-            return static_cast<uint8_t>(fanCount(inputs_.fan2Rpm.at(now)) >> 5);
+            return static_cast<uint8_t>(fanCount(sample(inputs_.fan2Rpm)) >> 5);
         case kFanCountLow:
             // Shared by both fans as well; it carries the CPU fan's low bits.
-            return static_cast<uint8_t>((fanCount(inputs_.fan1Rpm.at(now)) & 0x1F) << 3);
+            return static_cast<uint8_t>((fanCount(sample(inputs_.fan1Rpm)) & 0x1F) << 3);
         case kVendorId:
             return kVendorIdValue;
         case kChipId:

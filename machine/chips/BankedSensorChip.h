@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "machine/chips/ReadingSampler.h"
 #include "machine/chips/RegisterFaults.h"
 #include "machine/chips/SensorInputs.h"
 #include "machine/smbus/SmbusSlave.h"
@@ -58,7 +59,7 @@ class BankedSensorChip final : public SmbusSlave {
     RegisterFaults& faults() { return faults_; }
 
   private:
-    uint8_t registerValue(uint8_t bank, uint8_t reg) const;
+    uint8_t registerValue(uint8_t bank, uint8_t reg, ReadingSampler& sample) const;
 
     const SimulatedTime& time_;
     BankedSensorInputs inputs_;

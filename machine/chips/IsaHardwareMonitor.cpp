@@ -11,7 +11,8 @@ uint8_t IsaHardwareMonitor::readPort(uint16_t port) {
     const uint8_t bank = bankSelect_ & kBankMask;
     if (faults_.broken(bank, index_)) return RegisterFaults::kBrokenValue;
     if (index_ == kBankSelect) return bankSelect_;
-    return registerValue(bank, index_);
+    ReadingSampler sample(time_.nowMs());
+    return sample.registerValue(registerValue(bank, index_, sample));
 }
 
 void IsaHardwareMonitor::writePort(uint16_t port, uint8_t value) {
@@ -23,24 +24,23 @@ void IsaHardwareMonitor::writePort(uint16_t port, uint8_t value) {
     // The measurement registers are read-only.
 }
 
-uint8_t IsaHardwareMonitor::registerValue(uint8_t bank, uint8_t reg) const {
+uint8_t IsaHardwareMonitor::registerValue(uint8_t bank, uint8_t reg, ReadingSampler& sample) const {
     if (bank != 0) return 0x00;
-    const int64_t now = time_.nowMs();
     auto divided = [](double volts, double divider) {
         return static_cast<uint8_t>(
             encoding::steps(volts, kLsb * divider, 0xFF, kDividedInputOffset));
     };
     switch (reg) {
         case kVcore:
-            return static_cast<uint8_t>(encoding::steps(inputs_.vcore.at(now), kLsb, 0xFF));
+            return static_cast<uint8_t>(encoding::steps(sample(inputs_.vcore), kLsb, 0xFF));
         case kVolt12:
-            return divided(inputs_.volt12.at(now), kVolt12Divider);
+            return divided(sample(inputs_.volt12), kVolt12Divider);
         case kVolt5:
-            return divided(inputs_.volt5.at(now), kVolt5Divider);
+            return divided(sample(inputs_.volt5), kVolt5Divider);
         case kVolt3_3:
-            return divided(inputs_.volt3_3.at(now), kVolt3_3Divider);
+            return divided(sample(inputs_.volt3_3), kVolt3_3Divider);
         case kSysTemperature:
-            return encoding::celsius(inputs_.sysTemperature.at(now));
+            return encoding::celsius(sample(inputs_.sysTemperature));
         case kChipId:
             return inputs_.identification;
         default:

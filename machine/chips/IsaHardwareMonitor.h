@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "machine/chips/ReadingSampler.h"
 #include "machine/chips/RegisterFaults.h"
 #include "machine/chips/SensorInputs.h"
 #include "machine/ports/PortDevice.h"
@@ -58,7 +59,7 @@ class IsaHardwareMonitor final : public PortDevice {
     void writePort(uint16_t port, uint8_t value) override;
 
   private:
-    uint8_t registerValue(uint8_t bank, uint8_t reg) const;
+    uint8_t registerValue(uint8_t bank, uint8_t reg, ReadingSampler& sample) const;
 
     uint16_t indexPort_;
     const SimulatedTime& time_;

@@ -19,9 +19,8 @@ uint8_t volts(double v, double divider) {
 
 }  // namespace
 
-bool DriverSensorChip::reading(uint8_t reg, uint8_t& value) const {
-    const int64_t now = time_.nowMs();
-    const auto celsius = [&](const Timeline& t) { return encoding::celsius(t.at(now)); };
+bool DriverSensorChip::reading(uint8_t reg, uint8_t& value, ReadingSampler& sample) const {
+    const auto celsius = [&](const Timeline& t) { return encoding::celsius(sample(t)); };
     if (reg == kIdHigh) {
         value = static_cast<uint8_t>(id_ >> 8);
         return true;
@@ -42,25 +41,25 @@ bool DriverSensorChip::reading(uint8_t reg, uint8_t& value) const {
                 value = celsius(inputs_.sysTemperature);
                 return true;
             case 0x16:
-                value = static_cast<uint8_t>(fanCount(inputs_.fan1Rpm.at(now)) >> 8);
+                value = static_cast<uint8_t>(fanCount(sample(inputs_.fan1Rpm)) >> 8);
                 return true;
             case 0x17:
-                value = static_cast<uint8_t>(fanCount(inputs_.fan1Rpm.at(now)));
+                value = static_cast<uint8_t>(fanCount(sample(inputs_.fan1Rpm)));
                 return true;
             case 0x18:
-                value = static_cast<uint8_t>(fanCount(inputs_.fan2Rpm.at(now)) >> 8);
+                value = static_cast<uint8_t>(fanCount(sample(inputs_.fan2Rpm)) >> 8);
                 return true;
             case 0x19:
-                value = static_cast<uint8_t>(fanCount(inputs_.fan2Rpm.at(now)));
+                value = static_cast<uint8_t>(fanCount(sample(inputs_.fan2Rpm)));
                 return true;
             case 0x10:
-                value = volts(inputs_.volt3_3.at(now), 2);
+                value = volts(sample(inputs_.volt3_3), 2);
                 return true;
             case 0x12:
-                value = volts(inputs_.volt12.at(now), 16);
+                value = volts(sample(inputs_.volt12), 16);
                 return true;
             case 0x11:
-                value = volts(inputs_.vcore.at(now), 1);
+                value = volts(sample(inputs_.vcore), 1);
                 return true;
             default:
                 return false;
@@ -78,7 +77,7 @@ bool DriverSensorChip::reading(uint8_t reg, uint8_t& value) const {
                 break;
         }
         if (id_ == kId0902 && (reg == 0xA0 || reg == 0xA1)) {
-            const uint32_t count = fanCount(inputs_.fan1Rpm.at(now));
+            const uint32_t count = fanCount(sample(inputs_.fan1Rpm));
             value = static_cast<uint8_t>(reg == 0xA0 ? count >> 8 : count);
             return true;
         }
@@ -87,7 +86,12 @@ bool DriverSensorChip::reading(uint8_t reg, uint8_t& value) const {
 }
 
 bool DriverSensorChip::readByteData(uint8_t command, uint8_t& data) {
-    if (!reading(command, data)) data = storage_[command];
+    ReadingSampler sample(time_.nowMs());
+    if (reading(command, data, sample)) {
+        data = sample.registerValue(data);
+    } else {
+        data = storage_[command];
+    }
     return true;
 }
 

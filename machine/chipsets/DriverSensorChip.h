@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "machine/chips/ReadingSampler.h"
 #include "machine/chips/SensorInputs.h"
 #include "machine/smbus/SmbusSlave.h"
 #include "machine/timeline/SimulatedTime.h"
@@ -45,7 +46,7 @@ class DriverSensorChip final : public SmbusSlave {
 
   private:
     // False when the register holds no reading.
-    bool reading(uint8_t reg, uint8_t& value) const;
+    bool reading(uint8_t reg, uint8_t& value, ReadingSampler& sample) const;
 
     const SimulatedTime& time_;
     uint16_t id_;

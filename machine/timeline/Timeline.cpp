@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 #include <sstream>
+
+#include "platform/hwmon/KernelSensor.h"
+#include "platform/system/RunEnvironment.h"
 
 namespace qmv::machine {
 
@@ -21,6 +25,11 @@ constexpr TermSyntax kSyntax[] = {
 };
 
 constexpr double kMaxMagnitude = 1e7;
+
+constexpr const char kHwmonWord[] = "hwmon";
+constexpr const char kThermalWord[] = "thermal";
+constexpr const char kScaleWord[] = "scale";
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
 std::optional<double> number(const std::string& word) {
     char* end = nullptr;
@@ -63,64 +72,115 @@ int64_t floorDiv(int64_t a, int64_t b) {
 
 Timeline Timeline::constant(double value) {
     Timeline t;
-    t.terms_.push_back({Kind::Constant, {value}});
+    t.addends_.push_back({Term{Kind::Constant, {value}, nullptr}});
     return t;
 }
 
 std::optional<Timeline> Timeline::parse(const std::string& text, std::string& error) {
     Timeline t;
-    for (const std::string& part : split(text, '+')) {
-        std::istringstream in(part);
-        std::vector<std::string> words;
-        for (std::string w; in >> w;) words.push_back(w);
-        if (words.empty()) {
+    for (const std::string& addend : split(text, '+')) {
+        Choices choices;
+        for (const std::string& choice : split(addend, '|')) {
+            auto term = parseTerm(choice, error);
+            if (!term) {
+                if (error.empty()) error = "empty term in timeline '" + text + "'";
+                return std::nullopt;
+            }
+            choices.push_back(std::move(*term));
+        }
+        if (choices.empty()) {
             error = "empty term in timeline '" + text + "'";
             return std::nullopt;
         }
-        Term term;
-        if (auto v = number(words[0]); v && words.size() == 1) {
-            term.args = {*v};
-            t.terms_.push_back(term);
-            continue;
-        }
-        size_t kind = 0;
-        while (kind < std::size(kSyntax) && words[0] != kSyntax[kind].word) ++kind;
-        if (kind == std::size(kSyntax)) {
-            error = "'" + words[0] + "' is not a number or one of ramp, sine, steps, spikes, noise";
-            return std::nullopt;
-        }
-        const auto& syntax = kSyntax[kind];
-        const size_t count = words.size() - 1;
-        if (count < syntax.minArgs || count > syntax.maxArgs) {
-            error = std::string(syntax.word) + " takes " + std::to_string(syntax.minArgs) +
-                    (syntax.maxArgs != syntax.minArgs ? " or more" : "") + " numbers";
-            return std::nullopt;
-        }
-        term.kind = static_cast<Kind>(kind + 1);
-        for (size_t i = 1; i < words.size(); ++i) {
-            auto v = number(words[i]);
-            if (!v) {
-                error = "'" + words[i] + "' is not a number";
-                return std::nullopt;
-            }
-            term.args.push_back(*v);
-        }
-        // Durations: ramp length, sine period, step length, spike period and width.
-        const bool badDuration =
-            (term.kind == Kind::Ramp && term.args[2] < 0) ||
-            (term.kind == Kind::Sine && term.args[2] <= 0) ||
-            (term.kind == Kind::Steps && term.args[0] <= 0) ||
-            (term.kind == Kind::Spikes &&
-             (term.args[1] <= 0 || term.args[2] < 0 || term.args[2] > term.args[1])) ||
-            (term.kind == Kind::Noise &&
-             (term.args[1] < 0 || term.args[1] != std::floor(term.args[1])));
-        if (badDuration) {
-            error = std::string(syntax.word) + ": durations must be positive (and a seed whole)";
-            return std::nullopt;
-        }
-        t.terms_.push_back(term);
+        t.addends_.push_back(std::move(choices));
     }
     return t;
+}
+
+// Nothing with error empty when the text holds no words.
+std::optional<Timeline::Term> Timeline::parseTerm(const std::string& text, std::string& error) {
+    error.clear();
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    if (words.empty()) return std::nullopt;
+    Term term;
+    if (auto v = number(words[0]); v && words.size() == 1) {
+        term.args = {*v};
+        return term;
+    }
+    if (words[0] == kHwmonWord || words[0] == kThermalWord) return parseLive(words, error);
+    size_t kind = 0;
+    while (kind < std::size(kSyntax) && words[0] != kSyntax[kind].word) ++kind;
+    if (kind == std::size(kSyntax)) {
+        error = "'" + words[0] +
+                "' is not a number or one of ramp, sine, steps, spikes, noise, hwmon, thermal";
+        return std::nullopt;
+    }
+    const auto& syntax = kSyntax[kind];
+    const size_t count = words.size() - 1;
+    if (count < syntax.minArgs || count > syntax.maxArgs) {
+        error = std::string(syntax.word) + " takes " + std::to_string(syntax.minArgs) +
+                (syntax.maxArgs != syntax.minArgs ? " or more" : "") + " numbers";
+        return std::nullopt;
+    }
+    term.kind = static_cast<Kind>(kind + 1);
+    for (size_t i = 1; i < words.size(); ++i) {
+        auto v = number(words[i]);
+        if (!v) {
+            error = "'" + words[i] + "' is not a number";
+            return std::nullopt;
+        }
+        term.args.push_back(*v);
+    }
+    // Durations: ramp length, sine period, step length, spike period and width.
+    const bool badDuration = (term.kind == Kind::Ramp && term.args[2] < 0) ||
+                             (term.kind == Kind::Sine && term.args[2] <= 0) ||
+                             (term.kind == Kind::Steps && term.args[0] <= 0) ||
+                             (term.kind == Kind::Spikes && (term.args[1] <= 0 || term.args[2] < 0 ||
+                                                            term.args[2] > term.args[1])) ||
+                             (term.kind == Kind::Noise &&
+                              (term.args[1] < 0 || term.args[1] != std::floor(term.args[1])));
+    if (badDuration) {
+        error = std::string(syntax.word) + ": durations must be positive (and a seed whole)";
+        return std::nullopt;
+    }
+    return term;
+}
+
+// "hwmon NAME ATTRIBUTE [scale FACTOR]" or "thermal TYPE [scale FACTOR]".
+std::optional<Timeline::Term> Timeline::parseLive(const std::vector<std::string>& words,
+                                                  std::string& error) {
+    const bool hwmon = words[0] == kHwmonWord;
+    const size_t names = hwmon ? 2 : 1;
+    const std::string usage =
+        hwmon ? "hwmon takes NAME ATTRIBUTE [scale FACTOR]" : "thermal takes TYPE [scale FACTOR]";
+    const size_t count = words.size() - 1;
+    if (count != names && count != names + 2) {
+        error = usage;
+        return std::nullopt;
+    }
+    Term term;
+    term.kind = Kind::Live;
+    term.args = {1.0};
+    if (count == names + 2) {
+        const auto factor = number(words[names + 2]);
+        if (words[names + 1] != kScaleWord || !factor) {
+            error = usage;
+            return std::nullopt;
+        }
+        term.args = {*factor};
+    }
+    const std::string root = platform::runvar::sysfsRoot();
+    if (!hwmon) {
+        term.sensor = std::make_shared<platform::KernelSensor>(
+            platform::KernelSensor::thermalZone(root, words[1]));
+        return term;
+    }
+    auto sensor = platform::KernelSensor::hwmon(root, words[1], words[2], error);
+    if (!sensor) return std::nullopt;
+    term.sensor = std::make_shared<platform::KernelSensor>(std::move(*sensor));
+    return term;
 }
 
 double Timeline::termAt(const Term& term, int64_t ms) {
@@ -150,14 +210,39 @@ double Timeline::termAt(const Term& term, int64_t ms) {
             const uint32_t r = mix(static_cast<uint64_t>(a[1]), floorDiv(ms, 1000));
             return a[0] * (2.0 * (r / 4294967295.0) - 1.0);
         }
+        case Kind::Live: {
+            const auto value = term.sensor->read(ms);
+            return value ? *value * a[0] : kNoValue;
+        }
     }
     return 0.0;
 }
 
 double Timeline::at(int64_t ms) const {
     double sum = 0;
-    for (const auto& term : terms_) sum += termAt(term, ms);
+    for (const auto& choices : addends_) {
+        double value = kNoValue;
+        for (const auto& term : choices) {
+            value = termAt(term, ms);
+            if (hasValue(value)) break;
+        }
+        if (!hasValue(value)) return kNoValue;
+        sum += value;
+    }
     return sum;
+}
+
+bool Timeline::hasValue(double value) {
+    return !std::isnan(value);
+}
+
+bool Timeline::live() const {
+    for (const auto& choices : addends_) {
+        for (const auto& term : choices) {
+            if (term.kind == Kind::Live) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace qmv::machine

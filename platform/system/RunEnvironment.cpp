@@ -76,6 +76,11 @@ bool debugOutput() {
     return std::getenv("QMV_DEBUG") != nullptr;
 }
 
+std::string sysfsRoot() {
+    const std::string root = variable("QMV_SYSFS_ROOT");
+    return root.empty() ? "/sys" : root;
+}
+
 }  // namespace runvar
 
 }  // namespace qmv::platform

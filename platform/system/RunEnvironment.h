@@ -32,6 +32,7 @@ namespace runvar {
 std::string machineStateFolder();  // QMV_MACHINE_STATE
 std::string diskFolder();          // QMV_DISKS
 bool debugOutput();                // QMV_DEBUG
+std::string sysfsRoot();           // QMV_SYSFS_ROOT: where live sensors are read; default "/sys"
 }  // namespace runvar
 
 }  // namespace qmv::platform

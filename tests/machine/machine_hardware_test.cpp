@@ -128,7 +128,7 @@ TEST(MachineDescription, HardwareMistakesAreNamed) {
         {"[sensor-chip]\n", "m.conf:1: [sensor-chip]: needs an [smbus-host] to sit on"},
         {"[smbus-host]\n[sensor-chip]\nfan1 = wobble 3\n",
          "m.conf:3: [sensor-chip] fan1: 'wobble' is not a number or one of ramp, sine, steps, "
-         "spikes, noise"},
+         "spikes, noise, hwmon, thermal"},
         {"[smbus-host]\n[sensor-chip]\nfan1 = sine 1 2\n",
          "m.conf:3: [sensor-chip] fan1: sine takes 3 numbers"},
         {"[smbus-host]\n[sensor-chip]\nfan1 = sine 1 2 0\n",
