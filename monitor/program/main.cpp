@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "machine/Machine.h"
+#include "machine/timeline/LiveReadings.h"
 #include "monitor/hardware/PortIoSensorPath.h"
 #include "monitor/metrics/MetricsExport.h"
 #include "monitor/notify/mail/AlarmMail.h"
@@ -40,9 +41,20 @@ void endSession(monitor::TMainForm& form) {
     form.WndProc(ended);
 }
 
+// Readings the machine takes from this computer's sensors but the kernel
+// does not offer read as failed sensors; one line at start names them.
+void reportLiveReadingsWithoutValue(const machine::Machine& pc) {
+    const std::string missing = machine::liveReadingsWithoutValue(pc.description());
+    if (missing.empty()) return;
+    std::cerr << kProgramTitle << ": " << platform::runvar::sysfsRoot() << " offers no value for "
+              << missing << " of " << pc.description().file << "; they read as failed sensors"
+              << std::endl;
+}
+
 int runProgram(const platform::RunEnvironment& env) {
     monitor::SessionSignals::holdBack();
     std::unique_ptr<machine::Machine> pc = machine::Machine::forRun(env.machinePath);
+    reportLiveReadingsWithoutValue(*pc);
 
     std::unique_ptr<platform::Clock> clock = env.makeClock();
     auto backend = platform::chooseBackend(env, kProgramTitle);

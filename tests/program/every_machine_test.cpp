@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/program/ProgramRun.h"
+#include "tests/support/SysfsTree.h"
 #include "tests/support/TempFolder.h"
 
 namespace qmv::test {
@@ -139,7 +140,9 @@ class EveryMachine : public ::testing::TestWithParam<std::string> {
             {"QMV_MACHINE_STATE", (own / "state").string()},
             {"QMV_DISKS", (own / "disks").string()},
             {"APPDATA", (own / "appdata").string()},
-            {"XDG_RUNTIME_DIR", (own / "run").string()}};
+            {"XDG_RUNTIME_DIR", (own / "run").string()},
+            // A computer without sensors, so machines/host ends alike everywhere.
+            {"QMV_SYSFS_ROOT", SysfsTree::shipped("virtual-machine").string()}};
         std::unique_ptr<ProgramRun> run;
         for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
             fs::remove_all(own);

@@ -1,0 +1,60 @@
+// The monitor on machines/host as a user starts it, headless on the virtual
+// clock, over the sysfs trees of a desktop, a laptop and a virtual machine:
+// it shows what each offers, names at start what it does not, and keeps
+// monitoring either way.
+#include <gtest/gtest.h>
+
+#include "tests/program/ProgramRun.h"
+#include "tests/support/SysfsTree.h"
+#include "tests/support/TempFolder.h"
+
+namespace qmv::test {
+namespace {
+
+const std::string kProgram = std::string(QMV_BIN_DIR) + "/QMV ORVESTA";
+const std::string kHost = std::string(QMV_SOURCE_DIR) + "/machines/host";
+
+TEST(HostMachineProgram, ShowsWhatTheKernelOffersAndNamesWhatItDoesNot) {
+    struct Case {
+        const char* tree;
+        const char* cycleLine;
+        const char* missing;  // null: nothing missing
+    };
+    const Case cases[] = {
+        {"desktop",
+         "CPU 43 | SYS 36 | FAN1 1896 | FAN2 1196 | 3.3V 3.34 | 5V -- | 12V 12.03 | VCore 1.10",
+         nullptr},
+        {"laptop", "CPU 51 | SYS 47 | FAN1 0 | FAN2 0 |",
+         "[sensor-chip] fan1, fan2, vcore, volt-3.3, volt-12"},
+        {"virtual-machine", "CPU Err | SYS Err | FAN1 0 | FAN2 0 |",
+         "[sensor-chip] cpu-temperature, sys-temperature, fan1, fan2, vcore, volt-3.3, volt-12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tree);
+        TempFolder folder;
+        const std::string root = SysfsTree::shipped(c.tree).string();
+        ProgramRun run(kProgram, {{"QMV_UI", "headless"},
+                                  {"QMV_CLOCK", "virtual"},
+                                  {"QMV_STOP_AFTER", "6000"},
+                                  {"QMV_MACHINE", kHost},
+                                  {"QMV_SYSFS_ROOT", root},
+                                  {"APPDATA", (folder / "appdata").string()},
+                                  {"XDG_RUNTIME_DIR", (folder / "run").string()},
+                                  {"QMV_MACHINE_STATE", (folder / "state").string()}});
+        EXPECT_EQ(run.finish(), 0);
+        const std::string& out = run.output();
+        EXPECT_NE(out.find(c.cycleLine), std::string::npos) << out.substr(0, 1500);
+        const std::string notice = "QMV ORVESTA: " + root + " offers no value for ";
+        if (c.missing == nullptr) {
+            EXPECT_EQ(out.find(notice), std::string::npos) << out.substr(0, 1500);
+        } else {
+            EXPECT_NE(out.find(notice + c.missing + " of " + kHost + "/machine.conf"),
+                      std::string::npos)
+                << out.substr(0, 1500);
+        }
+        EXPECT_NE(out.find("[tray] removed"), std::string::npos) << "no clean close";
+    }
+}
+
+}  // namespace
+}  // namespace qmv::test
