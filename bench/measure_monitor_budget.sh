@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The monitor's budgets, measured side by side in one run:
 #   - 24 virtual hours of monitoring, headless, all monitors on: CPU time;
-#   - peak resident memory, headless, against a bare C++ sleeping loop;
+#   - peak resident memory, headless, against a plain C++ sleeping loop;
 #   - peak resident memory under FLTK (Xvfb) against a bare FLTK window of the
 #     same size with a tab widget and a timer;
 #   - idle CPU on the real clock (Detect Time 1500 ms).
@@ -51,12 +51,7 @@ int main(int, char** argv) {
     return Fl::run();
 }
 CPP
-# The loop carries the program's shared libraries, whose pages count on both
-# sides; a loop without them is printed for scale.
 c++ -O2 -o "$tmp/plain_loop" "$tmp/sleeping_loop.cpp"
-linkLike=()
-if ldd "$program" | grep -q libfltk; then linkLike=(-Wl,--no-as-needed $(fltk-config --ldflags) -lm); fi
-c++ -O2 -o "$tmp/sleeping_loop" "$tmp/sleeping_loop.cpp" "${linkLike[@]}"
 c++ -O2 -o "$tmp/bare_window" "$tmp/bare_window.cpp" $(fltk-config --cxxflags --ldflags)
 
 result() {  # label, limit text, ok
@@ -77,12 +72,11 @@ read -r _ user sys _ < <(QMV_UI=headless QMV_CLOCK=virtual QMV_STOP_AFTER=864000
 cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')
 result "24 virtual hours headless: CPU ${cpu} s" "at most 3 s" "$(awk -v c="$cpu" 'BEGIN { print (c <= 3) }')"
 
-# 2. Headless memory against a bare sleeping loop.
-read -r plain _ < <(measure "$tmp/t2" "$tmp/plain_loop" 2)
-echo "plain C++ sleeping loop without the program's libraries: ${plain} KiB"
-read -r bare _ < <(measure "$tmp/t2" "$tmp/sleeping_loop" "$seconds")
+# 2. Headless memory against a plain sleeping loop (no library beyond the
+#    C++ runtime), side by side for the same time.
+read -r plain _ < <(measure "$tmp/t2" "$tmp/plain_loop" "$seconds")
 read -r mon _ < <(QMV_UI=headless QMV_STOP_AFTER=$((seconds * 1000)) measure "$tmp/t3" "$program")
-result "headless peak RSS ${mon} KiB vs sleeping loop ${bare} KiB" "at most 1.5x" "$(awk -v m="$mon" -v b="$bare" 'BEGIN { print (m <= 1.5 * b) }')"
+result "headless peak RSS ${mon} KiB vs plain sleeping loop ${plain} KiB" "at most 1.5x" "$(awk -v m="$mon" -v p="$plain" 'BEGIN { print (m <= 1.5 * p) }')"
 
 # 3. and 4. Under FLTK on Xvfb: memory against a bare window, and idle CPU.
 cat >"$tmp/fltk.sh" <<SH

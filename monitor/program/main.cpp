@@ -3,6 +3,7 @@
 // creates the three windows and runs the message loop.
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "machine/Machine.h"
 #include "machine/timeline/LiveReadings.h"
@@ -21,9 +22,6 @@
 #include "platform/power/SleepWatcher.h"
 #include "platform/system/RunEnvironment.h"
 #include "platform/ui/choice/BackendChoice.h"
-#ifdef QMV_HAVE_FLTK
-#include "platform/ui/fltk/FltkBackend.h"
-#endif
 
 namespace {
 
@@ -140,29 +138,26 @@ int runProgram(const platform::RunEnvironment& env) {
                 mainForm.WndProc(m);
             });
         });
-#ifdef QMV_HAVE_FLTK
-        if (auto* fltk = dynamic_cast<platform::FltkBackend*>(backend.get())) {
-            // The tray icon's mouse messages arrive as the icon's callback message.
-            // The window manager's minimise reaches the window procedure as
-            // the system command, which hides the main window to the tray.
-            fltk->onMinimize = [&](platform::Form& form) {
-                if (&form != &mainForm) return;
-                app.post([&mainForm] {
-                    platform::WindowMessage m{platform::wm::SysCommand, platform::wm::ScMinimize, 0,
-                                              0};
-                    mainForm.WndProc(m);
-                });
-            };
-            // The X server gone (the desktop session closed): a session end.
-            fltk->onDisplayLost = [&] { app.post([&] { endSession(mainForm); }); };
-            fltk->onTrayMouse = [&](int mouseMessage) {
-                app.post([&mainForm, mouseMessage] {
-                    platform::WindowMessage m{mainForm.iconNotifyMessage(), 0, mouseMessage, 0};
-                    mainForm.WndProc(m);
-                });
-            };
-        }
-#endif
+        platform::DesktopEvents desktop;
+        // The window manager's minimise reaches the window procedure as the
+        // system command, which hides the main window to the tray.
+        desktop.minimized = [&](platform::Form& form) {
+            if (&form != &mainForm) return;
+            app.post([&mainForm] {
+                platform::WindowMessage m{platform::wm::SysCommand, platform::wm::ScMinimize, 0, 0};
+                mainForm.WndProc(m);
+            });
+        };
+        // The X server gone (the desktop session closed): a session end.
+        desktop.displayLost = [&] { app.post([&] { endSession(mainForm); }); };
+        // The tray icon's mouse messages arrive as the icon's callback message.
+        desktop.trayMouse = [&](int mouseMessage) {
+            app.post([&mainForm, mouseMessage] {
+                platform::WindowMessage m{mainForm.iconNotifyMessage(), 0, mouseMessage, 0};
+                mainForm.WndProc(m);
+            });
+        };
+        backend->setDesktopEvents(std::move(desktop));
         // The system going to sleep and waking up, as power broadcasts.
         platform::SleepWatcher sleep(app.events(), [&](bool suspending) {
             const uintptr_t event =

@@ -3,6 +3,7 @@
 // source for the loop.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,18 @@ struct FileDialogRequest {
     std::string fileName;
 };
 
+// What the desktop reports beyond a form's own events, as the program
+// handles it. A window system without a desktop never reports them.
+struct DesktopEvents {
+    // The window manager minimised a form's window (its button, a key, the task list).
+    std::function<void(Form& form)> minimized;
+    // The connection to the display broke (the desktop session closed).
+    std::function<void()> displayLost;
+    // A mouse message on the tray icon, with the system's values
+    // (0x0203 left double click, 0x0205 right button up).
+    std::function<void(int mouseMessage)> trayMouse;
+};
+
 class UiBackend {
   public:
     virtual ~UiBackend() = default;
@@ -75,6 +88,8 @@ class UiBackend {
     virtual void cursorPosition(int& x, int& y) { x = y = 0; }
     // Asks for a file; the chosen path, or nothing when cancelled.
     virtual std::optional<std::string> fileDialog(const FileDialogRequest&) { return std::nullopt; }
+    // Where the desktop's own events go; replaces what was set before.
+    virtual void setDesktopEvents(DesktopEvents) {}
 };
 
 }  // namespace qmv::platform

@@ -1,26 +1,70 @@
 #include "platform/ui/choice/BackendChoice.h"
 
+#include <dlfcn.h>
+
 #include <iostream>
-#include <stdexcept>
 #include <string_view>
 
+#include "platform/system/Host.h"
+#include "platform/ui/BackendModule.h"
 #include "platform/ui/headless/HeadlessBackend.h"
-#ifdef QMV_HAVE_FLTK
-#include "platform/ui/fltk/FltkBackend.h"
+
+#ifdef QMV_UI_MODULE
+// Fontconfig (under FLTK's Xft fonts) keeps its caches until the process
+// ends; LeakSanitizer would report them at exit of every program that shows
+// a window. The sanitizer asks the program, not the module, for this list.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 #endif
 
 namespace qmv::platform {
 
+namespace {
+
+void noteWithoutWindows(const std::string& programName, const std::string& reason) {
+    std::cerr << programName << ": " << reason << "; running without windows" << std::endl;
+}
+
+#ifdef QMV_UI_MODULE
+// The window system's module from the program's own folder (the real one, so
+// that a link to the program elsewhere finds it too). Null, after a note,
+// when it is missing, does not load, or cannot open the display.
+std::unique_ptr<UiBackend> loadWindowSystem(const std::string& programName) {
+    const std::string file = (realHost().programFolder() / QMV_UI_MODULE).string();
+    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        noteWithoutWindows(programName, std::string("cannot load the window system: ") + dlerror());
+        return nullptr;
+    }
+    auto create =
+        reinterpret_cast<QmvCreateUiBackendFn>(dlsym(module, QMV_UI_BACKEND_CREATE_EXPORT));
+    if (create == nullptr) {
+        noteWithoutWindows(programName, "cannot load the window system: " + file + " has no " +
+                                            QMV_UI_BACKEND_CREATE_EXPORT);
+        dlclose(module);
+        return nullptr;
+    }
+    char error[256] = "";
+    UiBackend* backend = create(error, sizeof error);
+    if (backend == nullptr) {
+        noteWithoutWindows(programName, error);
+        dlclose(module);
+        return nullptr;
+    }
+    // The module stays for the rest of the process: the backend's code, and
+    // the exit handlers of the libraries under it, live there.
+    return std::unique_ptr<UiBackend>(backend);
+}
+#endif
+
+}  // namespace
+
 std::unique_ptr<UiBackend> chooseBackend(const RunEnvironment& env,
                                          const std::string& programName) {
-#ifdef QMV_HAVE_FLTK
+#ifdef QMV_UI_MODULE
     if (!env.headless) {
-        try {
-            return std::make_unique<FltkBackend>();
-        } catch (const std::runtime_error& error) {
-            std::cerr << programName << ": " << error.what() << "; running without windows"
-                      << std::endl;
-        }
+        if (auto backend = loadWindowSystem(programName)) return backend;
     }
 #else
     (void)env;

@@ -12,7 +12,8 @@
 
 // Fontconfig (under FLTK's Xft fonts) keeps its caches until the process
 // ends; LeakSanitizer would report them at exit of every program that shows
-// a window. Any program linking this backend gets the suppression.
+// a window. A program linking this backend gets the suppression (programs
+// that load the backend's module get it from the backend choice).
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
@@ -119,6 +120,12 @@ FltkBackend::~FltkBackend() {
     tray_.reset();
     for (FltkPeer* peer : peers_) peer->detachBackend();
     peers_.clear();
+}
+
+void FltkBackend::setDesktopEvents(DesktopEvents desktop) {
+    onMinimize = std::move(desktop.minimized);
+    onDisplayLost = std::move(desktop.displayLost);
+    onTrayMouse = std::move(desktop.trayMouse);
 }
 
 std::unique_ptr<FormPeer> FltkBackend::createPeer(Form& form) {

@@ -92,6 +92,8 @@ class FltkBackend final : public UiBackend {
     // FLTK's file chooser (FltkFileDialog.cpp), modal; its wait runs
     // Application::step like a message box.
     std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
+    // Sets onMinimize, onDisplayLost and onTrayMouse.
+    void setDesktopEvents(DesktopEvents desktop) override;
 
     // The X connection was lost: the program's session ends (called once,
     // from the loop). Without a handler the program goes on without windows.
