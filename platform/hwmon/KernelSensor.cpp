@@ -190,8 +190,4 @@ std::optional<double> KernelSensor::read(int64_t nowMs) {
     return static_cast<double>(*value) / unit_;
 }
 
-std::string KernelSensor::describe() const {
-    return kind_ == Kind::Hwmon ? "hwmon " + name_ + " " + attribute_ : "thermal " + name_;
-}
-
 }  // namespace qmv::platform

@@ -41,9 +41,6 @@ class KernelSensor {
     // such chip or attribute, unreadable, not a number). nowMs paces the search.
     std::optional<double> read(int64_t nowMs);
 
-    // How the description names it: "hwmon coretemp temp1_input".
-    std::string describe() const;
-
   private:
     enum class Kind { Hwmon, ThermalZone };
     KernelSensor(Kind kind, std::filesystem::path root, std::string name, std::string attribute,
