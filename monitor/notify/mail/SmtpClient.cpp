@@ -1,7 +1,5 @@
 #include "monitor/notify/mail/SmtpClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "monitor/notify/mail/CurlLibrary.h"
 #include "monitor/notify/mail/MailMessage.h"
 #include "platform/debug/DebugOutput.h"
 
@@ -18,22 +17,13 @@ namespace {
 
 constexpr const char kDebugPrefix[] = "GQMV: SMTP ";
 
-// The library wants one global set-up before the first handle.
-void initialiseOnce() {
-    static const bool done = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        return true;
-    }();
-    (void)done;
-}
-
 struct HandleCloser {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL* handle) const { curlLibrary().easyCleanup(handle); }
 };
 using Handle = std::unique_ptr<CURL, HandleCloser>;
 
 struct ListFreer {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { curlLibrary().slistFreeAll(list); }
 };
 using List = std::unique_ptr<curl_slist, ListFreer>;
 
@@ -170,37 +160,41 @@ class Connection {
   public:
     Connection(const SmtpEndpoint& endpoint, const TrustStore& trust, long timeoutMs,
                Session& session)
-        : handle_(curl_easy_init()) {
+        : curl_(curlLibrary()), handle_(curl_.easyInit()) {
         if (!handle_) throw SmtpError("The mail library could not start a connection.");
         errorText_[0] = '\0';
-        CURL* h = handle_.get();
         const std::string url = urlOf(endpoint);
-        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText_);
-        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-        curl_easy_setopt(h, CURLOPT_PROXY, "");  // mail goes straight to its server
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+        set(CURLOPT_ERRORBUFFER, errorText_);
+        set(CURLOPT_URL, url.c_str());
+        set(CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+        set(CURLOPT_PROXY, "");  // mail goes straight to its server
+        set(CURLOPT_NOSIGNAL, 1L);
+        set(CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
         const long tls =
             endpoint.security == SmtpSecurity::StartTlsIfOffered ? CURLUSESSL_TRY : CURLUSESSL_ALL;
-        curl_easy_setopt(h, CURLOPT_USE_SSL, tls);
-        curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!trust.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, trust.caFile.c_str());
-        if (!trust.caFolder.empty()) curl_easy_setopt(h, CURLOPT_CAPATH, trust.caFolder.c_str());
-        curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
-        curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, onDebug);
-        curl_easy_setopt(h, CURLOPT_DEBUGDATA, &session);
+        set(CURLOPT_USE_SSL, tls);
+        set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+        set(CURLOPT_SSL_VERIFYPEER, 1L);
+        set(CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!trust.caFile.empty()) set(CURLOPT_CAINFO, trust.caFile.c_str());
+        if (!trust.caFolder.empty()) set(CURLOPT_CAPATH, trust.caFolder.c_str());
+        set(CURLOPT_VERBOSE, 1L);
+        set(CURLOPT_DEBUGFUNCTION, onDebug);
+        set(CURLOPT_DEBUGDATA, &session);
     }
 
     CURL* get() const { return handle_.get(); }
+    // Sets an option on the handle.
+    template <typename Value>
+    void set(CURLoption option, Value value) {
+        curl_.easySetopt(handle_.get(), option, value);
+    }
 
     void perform(const Session& session) {
-        const CURLcode code = curl_easy_perform(handle_.get());
+        const CURLcode code = curl_.easyPerform(handle_.get());
         if (session.callbackError) std::rethrow_exception(session.callbackError);
         if (code != CURLE_OK) {
-            const std::string text = errorText_[0] ? errorText_ : curl_easy_strerror(code);
+            const std::string text = errorText_[0] ? errorText_ : curl_.easyStrerror(code);
             platform::outputDebugString(kDebugPrefix + std::string("failed: ") +
                                         session.scrubbed(text));
             throw SmtpError(session.scrubbed(text));
@@ -208,6 +202,7 @@ class Connection {
     }
 
   private:
+    const CurlLibrary& curl_;
     Handle handle_;
     char errorText_[CURL_ERROR_SIZE];
 };
@@ -225,14 +220,12 @@ bool SmtpOffer::offers(const std::string& mechanism) const {
 }
 
 SmtpClient::SmtpClient(TrustStore trust, long connectTimeoutMs)
-    : trust_(std::move(trust)), connectTimeoutMs_(connectTimeoutMs) {
-    initialiseOnce();
-}
+    : trust_(std::move(trust)), connectTimeoutMs_(connectTimeoutMs) {}
 
 SmtpOffer SmtpClient::probe(const SmtpEndpoint& endpoint) const {
     Session session;
     Connection connection(endpoint, trust_, connectTimeoutMs_, session);
-    curl_easy_setopt(connection.get(), CURLOPT_CONNECT_ONLY, 1L);
+    connection.set(CURLOPT_CONNECT_ONLY, 1L);
     connection.perform(session);
     SmtpOffer offer;
     offer.tls = session.tls;
@@ -255,7 +248,7 @@ void SmtpClient::send(const SmtpEndpoint& endpoint, const std::optional<SmtpLogi
     List recipients;
     for (const auto& to : envelope.recipients) {
         if (!isPlainAddress(to)) throw SmtpError("\"" + to + "\" is not a mail address.");
-        curl_slist* grown = curl_slist_append(recipients.get(), ("<" + to + ">").c_str());
+        curl_slist* grown = curlLibrary().slistAppend(recipients.get(), ("<" + to + ">").c_str());
         if (!grown) throw SmtpError("Out of memory.");
         recipients.release();
         recipients.reset(grown);
@@ -266,19 +259,18 @@ void SmtpClient::send(const SmtpEndpoint& endpoint, const std::optional<SmtpLogi
     session.whenConnected = whenConnected;
     session.message = &message;
     Connection connection(route, trust_, connectTimeoutMs_, session);
-    CURL* h = connection.get();
     const std::string from = "<" + envelope.from + ">";
-    curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.c_str());
-    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get());
-    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(h, CURLOPT_READFUNCTION, onRead);
-    curl_easy_setopt(h, CURLOPT_READDATA, &session);
-    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, onConnected);
-    curl_easy_setopt(h, CURLOPT_PREREQDATA, &session);
+    connection.set(CURLOPT_MAIL_FROM, from.c_str());
+    connection.set(CURLOPT_MAIL_RCPT, recipients.get());
+    connection.set(CURLOPT_UPLOAD, 1L);
+    connection.set(CURLOPT_READFUNCTION, onRead);
+    connection.set(CURLOPT_READDATA, &session);
+    connection.set(CURLOPT_PREREQFUNCTION, onConnected);
+    connection.set(CURLOPT_PREREQDATA, &session);
     if (login) {
-        curl_easy_setopt(h, CURLOPT_USERNAME, login->user.c_str());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, login->password.c_str());
-        curl_easy_setopt(h, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+        connection.set(CURLOPT_USERNAME, login->user.c_str());
+        connection.set(CURLOPT_PASSWORD, login->password.c_str());
+        connection.set(CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
     }
     if (beforeConnect) beforeConnect();
     connection.perform(session);
