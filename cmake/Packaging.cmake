@@ -32,6 +32,10 @@ endif()")
 install(TARGETS qmv_orvesta qmv_raidinfo qmv_post qmv_modelselect qmv_startjob
         RUNTIME DESTINATION ${QMV_PROGRAM_FOLDER})
 install(TARGETS qmv_portio LIBRARY DESTINATION ${QMV_PROGRAM_FOLDER})
+# The window system, loaded from the program's real folder when a display is used.
+if(TARGET qmv_ui_fltk)
+  install(TARGETS qmv_ui_fltk LIBRARY DESTINATION ${QMV_PROGRAM_FOLDER})
+endif()
 # One driver image per system generation's folder, as in the build's folder.
 foreach(folder x64 XP Vista Windows7)
   install(TARGETS qmv_zendrel LIBRARY DESTINATION ${QMV_PROGRAM_FOLDER}/${folder})
@@ -79,9 +83,12 @@ set(QMV_DEB_VERSION ${PROJECT_VERSION}-1)
 set(QMV_DOC_DIR /usr/share/doc/${QMV_PACKAGE_NAME})
 set(QMV_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
 configure_file(${QMV_PACKAGING_DIR}/changelog.Debian.in ${QMV_PACKAGING_OUT}/changelog.Debian @ONLY)
-configure_file(${QMV_PACKAGING_DIR}/qmv-orvesta.1 ${QMV_PACKAGING_OUT}/qmv-orvesta.1 COPYONLY)
+set(QMV_MANUAL_PAGES qmv-orvesta.1 qmv-raidinfo.1 qmv-post.1 qmv-modelselect.1 qmv-startjob.1)
+foreach(page IN LISTS QMV_MANUAL_PAGES)
+  configure_file(${QMV_PACKAGING_DIR}/${page} ${QMV_PACKAGING_OUT}/${page} COPYONLY)
+endforeach()
 # Compressed as Debian's tools do: best compression, no name or time stamp.
-foreach(file changelog.Debian qmv-orvesta.1)
+foreach(file changelog.Debian ${QMV_MANUAL_PAGES})
   add_custom_command(
     OUTPUT ${QMV_PACKAGING_OUT}/${file}.gz
     COMMAND gzip -9nfk ${QMV_PACKAGING_OUT}/${file}
@@ -93,7 +100,9 @@ add_custom_target(qmv_package_docs ALL DEPENDS ${QMV_COMPRESSED_DOCS})
 install(FILES ${QMV_PACKAGING_DIR}/copyright ${QMV_PACKAGING_OUT}/changelog.Debian.gz
               ${CMAKE_SOURCE_DIR}/README.md
         DESTINATION ${QMV_DOC_DIR})
-install(FILES ${QMV_PACKAGING_OUT}/qmv-orvesta.1.gz DESTINATION /usr/share/man/man1)
+list(TRANSFORM QMV_MANUAL_PAGES PREPEND ${QMV_PACKAGING_OUT}/ OUTPUT_VARIABLE pages)
+list(TRANSFORM pages APPEND .gz)
+install(FILES ${pages} DESTINATION /usr/share/man/man1)
 install(FILES ${QMV_PACKAGING_DIR}/lintian-overrides
         DESTINATION /usr/share/lintian/overrides RENAME ${QMV_PACKAGE_NAME})
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as a user's session starts it. Packs the build tree,
-# unpacks the package into a temporary root, makes the program folder
-# read-only as an installed one is, and starts the installed monitor headless
+# unpacks the package into a temporary root (its program folder read-only, as
+# the package makes it), and starts the installed monitor headless
 # for a virtual minute: once with the autostart entry's command, once as the
 # user unit starts it (its ExecStart and Environment). Each run must end
 # cleanly with its data log in the user's state folder and nothing written
@@ -28,7 +28,7 @@ fail() {
 cpack --config "$build/CPackConfig.cmake" -B "$work/pack" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log" >&2; fail "cpack could not build the package"; }
 debs=("$work"/pack/*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one package, got: ${debs[*]}"
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then fail "expected one package, got: ${debs[*]}"; fi
 deb=${debs[0]}
 root=$work/root
 dpkg-deb -x "$deb" "$root"
@@ -45,7 +45,9 @@ for file in "QMV ORVESTA" "QMV ORVESTA.ini" inpout32.dll Lang/English.ini Model/
             x64/Zendrel.sys XP/Zendrel.sys machines/default/machine.conf; do
     [ -e "$program_folder/$file" ] || fail "the program folder lacks $file"
 done
-chmod -R a-w "$program_folder"
+# Read-only as installed, for root too: no write bit at all.
+mode=$(stat -c %a "$program_folder")
+[ "$mode" = 555 ] || fail "the program folder has mode $mode, not 555"
 
 # ---- Commands as the installed files give them ------------------------------
 
@@ -95,8 +97,12 @@ run() {
     [ $status -eq 0 ] || { cat "$work/$name/out" "$work/$name/err" >&2; fail "$name: exit code $status"; }
     grep -q "System status normal" "$work/$name/out" || fail "$name: no monitor cycle in the output"
     grep -q "^\[tray\] removed" "$work/$name/out" || fail "$name: the session did not end cleanly"
-    if grep -q "running without windows" "$work/$name/err"; then
-        fail "$name: headless only because the window system failed"
+}
+
+# A run that was to be headless by choice, not by a failed window system.
+expect_headless_by_choice() {
+    if grep -q "running without windows" "$work/$1/err"; then
+        fail "$1: headless only because the window system failed: $(cat "$work/$1/err")"
     fi
 }
 
@@ -111,11 +117,21 @@ expect_log_in() {
 # A desktop session at login; the check has no display, so headless.
 run autostart "$(installed_program "${autostart_command[0]}")" \
     QMV_UI=headless XDG_STATE_HOME="$work/autostart/state"
+expect_headless_by_choice autostart
 expect_log_in autostart "$work/autostart/state/qmv-orvesta"
+
+# With a display named, the autostart command loads the installed window
+# system; the display does not exist, so the run goes on without windows.
+if [ -e "$build/bin/qmv-ui-fltk.so" ]; then
+    run window "$(installed_program "${autostart_command[0]}")" DISPLAY=:qmv-no-display
+    grep -q "FLTK backend: cannot open the X display" "$work/window/err" ||
+        fail "the installed window system did not load: $(cat "$work/window/err")"
+fi
 
 # The user unit: its own environment makes it headless even with a display
 # named (a display that does not exist, so a window attempt would show).
 run unit "$(installed_program "${unit_command[0]}")" DISPLAY=:qmv-no-display "${unit_environment[@]}"
+expect_headless_by_choice unit
 expect_log_in unit "$work/unit/home/.local/state/qmv-orvesta"
 
 chmod -R u+w "$program_folder"
