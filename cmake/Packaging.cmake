@@ -131,10 +131,11 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QMV_PACKAGE_MAINTAINER}")
-# Shared libraries from dpkg-shlibdeps; the captions' fonts and the folder
-# opener are not linked, so they are named here.
+# Shared libraries from dpkg-shlibdeps. What the programs use without linking
+# it is named here: libcurl (opened when the first mail goes out), the
+# captions' fonts, and the folder opener.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-dejavu-extra")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, fonts-dejavu-core, fonts-dejavu-extra")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 # A release package is packed tight; a test build's is packed fast.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")

@@ -34,7 +34,8 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libc6 fonts-dejavu-extra; do
+# Linked (libc6), opened at run time (libcurl4), not a library (the fonts).
+for needed in libc6 libcurl4 fonts-dejavu-extra; do
     [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/xdg/autostart/qmv-orvesta.desktop ||
