@@ -153,7 +153,8 @@ include(CPack)
 
 if(QMV_TESTS)
   add_test(NAME InstalledPackage.StartsFromAutostartAndUserUnit
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/package/installed_package_test.sh ${CMAKE_BINARY_DIR})
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/package/installed_package_test.sh ${CMAKE_BINARY_DIR}
+                   ${CMAKE_CPACK_COMMAND})
   # The monitor's single-instance lock is machine-wide.
   set_tests_properties(InstalledPackage.StartsFromAutostartAndUserUnit
                        PROPERTIES RUN_SERIAL TRUE TIMEOUT 600)

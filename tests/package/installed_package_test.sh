@@ -7,10 +7,11 @@
 # cleanly with its data log in the user's state folder and nothing written
 # into the program folder.
 #
-# Usage: installed_package_test.sh BUILD_DIR
+# Usage: installed_package_test.sh BUILD_DIR [CPACK]
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
+cpack=${2:-cpack}
 work=$(mktemp -d "${TMPDIR:-/tmp}/qmv-test-package-XXXXXX")
 cleanup() {
     chmod -R u+w "$work" 2>/dev/null || true
@@ -25,7 +26,7 @@ fail() {
 
 # ---- The package, unpacked --------------------------------------------------
 
-cpack --config "$build/CPackConfig.cmake" -B "$work/pack" >"$work/cpack.log" 2>&1 ||
+"$cpack" --config "$build/CPackConfig.cmake" -B "$work/pack" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log" >&2; fail "cpack could not build the package"; }
 debs=("$work"/pack/*.deb)
 if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then fail "expected one package, got: ${debs[*]}"; fi
