@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake clang libclang-rt-14-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libfltk1.3-dev fonts-dejavu-core fonts-dejavu-extra libssl-dev libsystemd-dev pkg-config xvfb xauth python3-crcmod fdisk gdisk liblnk-utils
+          libbenchmark-dev libfltk1.3-dev fonts-dejavu-core fonts-dejavu-extra libssl-dev pkg-config xvfb xauth python3-crcmod fdisk gdisk liblnk-utils
           libcurl4-openssl-dev python3-aiosmtpd python3-prometheus-client openssl dpkg-dev file)
 
 missing=()

@@ -1,5 +1,6 @@
 // The window system as the programs load it: a headless run maps no window
-// library (nor the mail library before a mail goes out), every program finds the window module
+// library (nor the mail library before a mail goes out, nor a bus library),
+// every program finds the window module
 // beside its real file (also when started through a link elsewhere, as from /usr/bin), and a
 // program without the module runs without windows after saying why.
 #include <gtest/gtest.h>
@@ -32,14 +33,14 @@ class WindowSystemProgramTest : public ::testing::Test {
     TempFolder folder;
 };
 
-TEST_F(WindowSystemProgramTest, HeadlessRunMapsNoWindowOrMailLibrary) {
+TEST_F(WindowSystemProgramTest, HeadlessRunMapsNoWindowMailOrBusLibrary) {
     // The dynamic loader names every library it maps.
     ProgramRun run(kProgram, env({{"QMV_UI", "headless"}, {"LD_DEBUG", "files"}}));
     EXPECT_EQ(run.finish(), 0);
     const std::string& out = run.output();
     ASSERT_NE(out.find("file=libc.so.6"), std::string::npos) << out.substr(0, 2000);
-    for (const char* library :
-         {"qmv-ui-fltk", "libfltk", "libX11", "libXft", "libfontconfig", "libcurl", "libssl"}) {
+    for (const char* library : {"qmv-ui-fltk", "libfltk", "libX11", "libXft", "libfontconfig",
+                                "libcurl", "libssl", "libsystemd"}) {
         EXPECT_EQ(out.find(library), std::string::npos) << library;
     }
     EXPECT_NE(out.find("[tray] removed"), std::string::npos);
