@@ -22,11 +22,11 @@ namespace qmv::platform {
 
 namespace {
 
+#ifdef QMV_UI_MODULE
 void noteWithoutWindows(const std::string& programName, const std::string& reason) {
     std::cerr << programName << ": " << reason << "; running without windows" << std::endl;
 }
 
-#ifdef QMV_UI_MODULE
 // The window system's module from the program's own folder (the real one, so
 // that a link to the program elsewhere finds it too). Null, after a note,
 // when it is missing, does not load, or cannot open the display.
