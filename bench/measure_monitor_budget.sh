@@ -52,6 +52,20 @@ int main(int, char** argv) {
 }
 CPP
 c++ -O2 -o "$tmp/plain_loop" "$tmp/sleeping_loop.cpp"
+# For scale: the same loop once it has written a line through the C++
+# streams (the standard library's locale set-up, which the monitor has too).
+cat >"$tmp/streams_loop.cpp" <<'CPP'
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+int main(int, char** argv) {
+    std::cout << "line " << 1.5 << std::endl;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[1]));
+    while (std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+}
+CPP
+c++ -O2 -o "$tmp/streams_loop" "$tmp/streams_loop.cpp"
 c++ -O2 -o "$tmp/bare_window" "$tmp/bare_window.cpp" $(fltk-config --cxxflags --ldflags)
 
 result() {  # label, limit text, ok
@@ -76,6 +90,8 @@ result "24 virtual hours headless: CPU ${cpu} s" "at most 3 s" "$(awk -v c="$cpu
 #    C++ runtime), side by side for the same time.
 read -r plain _ < <(measure "$tmp/t2" "$tmp/plain_loop" "$seconds")
 read -r mon _ < <(QMV_UI=headless QMV_STOP_AFTER=$((seconds * 1000)) measure "$tmp/t3" "$program")
+read -r streams _ < <(measure "$tmp/t2" "$tmp/streams_loop" 2)
+echo "for scale: the loop after one line through the C++ streams: ${streams} KiB"
 result "headless peak RSS ${mon} KiB vs plain sleeping loop ${plain} KiB" "at most 1.5x" "$(awk -v m="$mon" -v p="$plain" 'BEGIN { print (m <= 1.5 * p) }')"
 
 # 3. and 4. Under FLTK on Xvfb: memory against a bare window, and idle CPU.
