@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/program/ProgramFolder.h"
 #include "tests/program/ProgramRun.h"
 #include "tests/support/SysfsTree.h"
 #include "tests/support/TempFolder.h"
@@ -116,12 +117,7 @@ class EveryMachine : public ::testing::TestWithParam<std::string> {
     // land in a temporary folder and not in the build.
     static void SetUpTestSuite() {
         folder_ = new TempFolder;
-        const fs::path program = *folder_ / "program";
-        fs::create_directories(program);
-        for (const auto& entry : fs::directory_iterator(QMV_BIN_DIR)) {
-            if (entry.path().extension() == ".csv") continue;
-            fs::copy(entry.path(), program / entry.path().filename(), fs::copy_options::recursive);
-        }
+        copyProgramFolder(*folder_ / "program");
     }
     static void TearDownTestSuite() {
         delete folder_;

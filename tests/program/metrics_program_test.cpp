@@ -7,11 +7,11 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "tests/monitor/metrics/ParsedMetrics.h"
+#include "tests/program/ProgramFolder.h"
 #include "tests/program/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 
@@ -22,13 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr int64_t kMinute = 60 * 1000;
 constexpr int64_t kCycleMs = 1500;
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> split(const std::string& line, const std::string& separator) {
     std::vector<std::string> parts;
@@ -87,23 +80,13 @@ std::string quoted(const std::string& text) {
 class MetricsProgramTest : public ::testing::Test {
   protected:
     MetricsProgramTest() {
-        fs::create_directories(program);
-        for (const auto& entry : fs::directory_iterator(QMV_BIN_DIR)) {
-            if (entry.path().extension() == ".csv") continue;
-            fs::copy(entry.path(), program / entry.path().filename(), fs::copy_options::recursive);
-        }
+        copyProgramFolder(program);
         fs::create_directories(folder / "textfile");
     }
 
     // The shipped settings with some lines replaced.
-    void settings(const std::map<std::string, std::string>& replacements) {
-        std::string ini = readAll(fs::path(QMV_SOURCE_DIR) / "machines/default/QMV ORVESTA.ini");
-        for (const auto& [from, to] : replacements) {
-            const size_t at = ini.find(from);
-            ASSERT_NE(at, std::string::npos) << from;
-            ini.replace(at, from.size(), to);
-        }
-        folder.write("appdata/QMV ORVESTA/QMV ORVESTA.ini", ini);
+    void settings(const std::vector<std::pair<std::string, std::string>>& replacements) {
+        folder.write("appdata/QMV ORVESTA/QMV ORVESTA.ini", shippedSettingsWith(replacements));
     }
 
     // Runs the monitor; returns its last cycle line.

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "tests/program/ProgramFolder.h"
 #include "tests/program/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 
@@ -20,11 +20,8 @@ namespace fs = std::filesystem;
 constexpr int64_t kHour = 3600 * 1000;
 
 std::vector<std::string> csvLines(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
     std::vector<std::string> lines;
-    std::string all = text.str();
+    const std::string all = readAll(file);
     for (size_t at = 0, end; (end = all.find("\r\n", at)) != std::string::npos; at = end + 2) {
         lines.push_back(all.substr(at, end - at));
     }
@@ -40,11 +37,7 @@ TEST(MonitoringScenarioTest, ThreeHoursOnTheDefaultMachineLogAndRaiseAlarms) {
     TempFolder folder;
     // The program with the files beside it, so that its log lands in our folder.
     const fs::path program = folder / "program";
-    fs::create_directories(program);
-    for (const auto& entry : fs::directory_iterator(QMV_BIN_DIR)) {
-        if (entry.path().extension() == ".csv") continue;
-        fs::copy(entry.path(), program / entry.path().filename(), fs::copy_options::recursive);
-    }
+    copyProgramFolder(program);
     ProgramRun run((program / "QMV ORVESTA").string(),
                    {{"QMV_UI", "headless"},
                     {"QMV_CLOCK", "virtual"},

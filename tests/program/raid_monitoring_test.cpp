@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
+#include "tests/program/ProgramFolder.h"
 #include "tests/program/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 
@@ -17,13 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int64_t kHour = 3600 * 1000;
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> linesWith(const std::string& all, const std::string& text) {
     std::vector<std::string> found;
@@ -38,24 +31,12 @@ std::vector<std::string> linesWith(const std::string& all, const std::string& te
 // settings with RAID monitoring switched on and the given language.
 class RaidProgramTest : public ::testing::Test {
   protected:
-    RaidProgramTest() {
-        fs::create_directories(program);
-        for (const auto& entry : fs::directory_iterator(QMV_BIN_DIR)) {
-            if (entry.path().extension() == ".csv") continue;
-            fs::copy(entry.path(), program / entry.path().filename(), fs::copy_options::recursive);
-        }
-    }
+    RaidProgramTest() { copyProgramFolder(program); }
 
     void settings(const std::string& language) {
-        std::string ini = readAll(fs::path(QMV_SOURCE_DIR) / "machines/default/QMV ORVESTA.ini");
-        auto replace = [&](const std::string& from, const std::string& to) {
-            const size_t at = ini.find(from);
-            ASSERT_NE(at, std::string::npos) << from;
-            ini.replace(at, from.size(), to);
-        };
-        replace("RAID Monitor Enable=0", "RAID Monitor Enable=1");
-        replace("Language=English", "Language=" + language);
-        folder.write("appdata/QMV ORVESTA/QMV ORVESTA.ini", ini);
+        folder.write("appdata/QMV ORVESTA/QMV ORVESTA.ini",
+                     shippedSettingsWith({{"RAID Monitor Enable=0", "RAID Monitor Enable=1"},
+                                          {"Language=English", "Language=" + language}}));
     }
 
     std::string run(const std::string& machine, int64_t stopAfter) {

@@ -1,0 +1,41 @@
+#include "tests/program/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace qmv::test {
+
+namespace fs = std::filesystem;
+
+void copyProgramFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(QMV_BIN_DIR)) {
+        if (entry.path().extension() == ".csv") continue;
+        fs::copy(entry.path(), folder / entry.path().filename(), fs::copy_options::recursive);
+    }
+}
+
+std::string shippedSettingsWith(
+    const std::vector<std::pair<std::string, std::string>>& replacements) {
+    std::string ini = readAll(fs::path(QMV_SOURCE_DIR) / "machines/default/QMV ORVESTA.ini");
+    for (const auto& [from, to] : replacements) {
+        const size_t at = ini.find(from);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "the shipped settings have no \"" << from << "\"";
+            continue;
+        }
+        ini.replace(at, from.size(), to);
+    }
+    return ini;
+}
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace qmv::test
