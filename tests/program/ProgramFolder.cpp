@@ -38,4 +38,16 @@ std::string readAll(const fs::path& file) {
     return text.str();
 }
 
+std::map<std::string, std::string> programEnvironment(
+    const fs::path& folder, const std::map<std::string, std::string>& extra) {
+    std::map<std::string, std::string> vars{{"QMV_UI", "headless"},
+                                            {"QMV_CLOCK", "virtual"},
+                                            {"APPDATA", (folder / "appdata").string()},
+                                            {"XDG_RUNTIME_DIR", (folder / "run").string()},
+                                            {"QMV_MACHINE_STATE", (folder / "state").string()},
+                                            {"QMV_DISKS", (folder / "disks").string()}};
+    for (const auto& [name, value] : extra) vars[name] = value;
+    return vars;
+}
+
 }  // namespace qmv::test

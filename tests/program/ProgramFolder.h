@@ -1,9 +1,11 @@
 // What program tests set up alike: the built program with the files beside
 // it in a folder of the test (so its data log lands there and not in the
-// build), and the shipped settings with some texts replaced.
+// build), the shipped settings with some texts replaced, and the environment
+// that keeps a run's files in the test's folder.
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,5 +21,11 @@ std::string shippedSettingsWith(
     const std::vector<std::pair<std::string, std::string>>& replacements);
 
 std::string readAll(const std::filesystem::path& file);
+
+// A run headless on the virtual clock whose settings (APPDATA), runtime
+// folder, simulated machine state and disks all lie in folder; extra adds to
+// or replaces these variables.
+std::map<std::string, std::string> programEnvironment(
+    const std::filesystem::path& folder, const std::map<std::string, std::string>& extra = {});
 
 }  // namespace qmv::test

@@ -7,6 +7,7 @@
 #include "BuildSettings.h"
 #include "monitor/settings/Wcdescomp.h"
 #include "tests/monitor/notify/mail/LoopbackSmtpServer.h"
+#include "tests/program/ProgramFolder.h"
 #include "tests/program/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 
@@ -46,13 +47,9 @@ class AlarmMailProgramTest : public ::testing::Test {
     }
 
     std::map<std::string, std::string> env(int64_t stopAfterMs) const {
-        return {{"QMV_UI", "headless"},
-                {"QMV_CLOCK", "virtual"},
-                {"QMV_STOP_AFTER", std::to_string(stopAfterMs)},
-                {"APPDATA", (folder / "appdata").string()},
-                {"XDG_RUNTIME_DIR", (folder / "run").string()},
-                {"QMV_MACHINE_STATE", (folder / "state").string()},
-                {"SSL_CERT_FILE", LoopbackSmtpServer::caFile().string()}};
+        return programEnvironment(folder.path(),
+                                  {{"QMV_STOP_AFTER", std::to_string(stopAfterMs)},
+                                   {"SSL_CERT_FILE", LoopbackSmtpServer::caFile().string()}});
     }
 
     TempFolder folder;

@@ -128,17 +128,11 @@ class EveryMachine : public ::testing::TestWithParam<std::string> {
     // with fresh settings, state, disks and log folder.
     std::unique_ptr<ProgramRun> runFor(const std::string& machine) {
         const fs::path own = *folder_ / machine;
-        const std::map<std::string, std::string> env{
-            {"QMV_UI", "headless"},
-            {"QMV_CLOCK", "virtual"},
-            {"QMV_STOP_AFTER", std::to_string(kMinute)},
-            {"QMV_MACHINE", (fs::path(QMV_SOURCE_DIR) / "machines" / machine).string()},
-            {"QMV_MACHINE_STATE", (own / "state").string()},
-            {"QMV_DISKS", (own / "disks").string()},
-            {"APPDATA", (own / "appdata").string()},
-            {"XDG_RUNTIME_DIR", (own / "run").string()},
-            // A computer without sensors, so machines/host ends alike everywhere.
-            {"QMV_SYSFS_ROOT", SysfsTree::shipped("virtual-machine").string()}};
+        const auto env = programEnvironment(
+            own, {{"QMV_STOP_AFTER", std::to_string(kMinute)},
+                  {"QMV_MACHINE", (fs::path(QMV_SOURCE_DIR) / "machines" / machine).string()},
+                  // A computer without sensors, so machines/host ends alike everywhere.
+                  {"QMV_SYSFS_ROOT", SysfsTree::shipped("virtual-machine").string()}});
         std::unique_ptr<ProgramRun> run;
         for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
             fs::remove_all(own);

@@ -4,6 +4,7 @@
 // monitoring either way.
 #include <gtest/gtest.h>
 
+#include "tests/program/ProgramFolder.h"
 #include "tests/program/ProgramRun.h"
 #include "tests/support/SysfsTree.h"
 #include "tests/support/TempFolder.h"
@@ -33,14 +34,9 @@ TEST(HostMachineProgram, ShowsWhatTheKernelOffersAndNamesWhatItDoesNot) {
         SCOPED_TRACE(c.tree);
         TempFolder folder;
         const std::string root = SysfsTree::shipped(c.tree).string();
-        ProgramRun run(kProgram, {{"QMV_UI", "headless"},
-                                  {"QMV_CLOCK", "virtual"},
-                                  {"QMV_STOP_AFTER", "6000"},
-                                  {"QMV_MACHINE", kHost},
-                                  {"QMV_SYSFS_ROOT", root},
-                                  {"APPDATA", (folder / "appdata").string()},
-                                  {"XDG_RUNTIME_DIR", (folder / "run").string()},
-                                  {"QMV_MACHINE_STATE", (folder / "state").string()}});
+        ProgramRun run(kProgram, programEnvironment(folder.path(), {{"QMV_STOP_AFTER", "6000"},
+                                                                    {"QMV_MACHINE", kHost},
+                                                                    {"QMV_SYSFS_ROOT", root}}));
         EXPECT_EQ(run.finish(), 0);
         const std::string& out = run.output();
         EXPECT_NE(out.find(c.cycleLine), std::string::npos) << out.substr(0, 1500);

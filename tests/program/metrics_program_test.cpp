@@ -91,16 +91,12 @@ class MetricsProgramTest : public ::testing::Test {
 
     // Runs the monitor; returns its last cycle line.
     std::string run(const std::string& machine, int64_t stopAfter) {
-        ProgramRun run((program / "QMV ORVESTA").string(),
-                       {{"QMV_UI", "headless"},
-                        {"QMV_CLOCK", "virtual"},
-                        {"QMV_STOP_AFTER", std::to_string(stopAfter)},
-                        {"QMV_METRICS_FILE", metricsFile.string()},
-                        {"QMV_MACHINE", std::string(QMV_SOURCE_DIR) + "/machines/" + machine},
-                        {"QMV_DISKS", (folder / "disks").string()},
-                        {"QMV_MACHINE_STATE", (folder / "state").string()},
-                        {"APPDATA", (folder / "appdata").string()},
-                        {"XDG_RUNTIME_DIR", (folder / "run").string()}});
+        ProgramRun run(
+            (program / "QMV ORVESTA").string(),
+            programEnvironment(folder.path(), {{"QMV_STOP_AFTER", std::to_string(stopAfter)},
+                                               {"QMV_METRICS_FILE", metricsFile.string()},
+                                               {"QMV_MACHINE", std::string(QMV_SOURCE_DIR) +
+                                                                   "/machines/" + machine}}));
         EXPECT_EQ(run.finish(), 0) << run.output().substr(0, 2000);
         std::string last;
         std::istringstream lines(run.output());
@@ -245,12 +241,8 @@ TEST_F(MetricsProgramTest, AMissingFolderIsSaidOnceAndMonitoringGoesOn) {
     settings({});
     metricsFile = folder / "missing/qmv.prom";
     ProgramRun run((program / "QMV ORVESTA").string(),
-                   {{"QMV_UI", "headless"},
-                    {"QMV_CLOCK", "virtual"},
-                    {"QMV_STOP_AFTER", std::to_string(kMinute)},
-                    {"QMV_METRICS_FILE", metricsFile.string()},
-                    {"APPDATA", (folder / "appdata").string()},
-                    {"XDG_RUNTIME_DIR", (folder / "run").string()}});
+                   programEnvironment(folder.path(), {{"QMV_STOP_AFTER", std::to_string(kMinute)},
+                                                      {"QMV_METRICS_FILE", metricsFile.string()}}));
     EXPECT_EQ(run.finish(), 0);
     const std::string& out = run.output();
     size_t said = 0;

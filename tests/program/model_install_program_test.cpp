@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "tests/program/ProgramFolder.h"
 #include "tests/program/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 
@@ -28,11 +29,7 @@ struct Installation {
         fs::copy(kBin / "Lang", inst / "Lang", fs::copy_options::recursive);
     }
     std::map<std::string, std::string> env(const std::string& user) const {
-        return {{"QMV_UI", "headless"},
-                {"QMV_CLOCK", "virtual"},
-                {"APPDATA", (folder / user).string()},
-                {"XDG_RUNTIME_DIR", (folder / "run").string()},
-                {"QMV_MACHINE_STATE", (folder / "state").string()}};
+        return programEnvironment(folder.path(), {{"APPDATA", (folder / user).string()}});
     }
     // Runs the monitor for a first-time user on the default machine for
     // 400 s of program time; returns what it printed.

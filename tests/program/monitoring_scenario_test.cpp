@@ -38,12 +38,9 @@ TEST(MonitoringScenarioTest, ThreeHoursOnTheDefaultMachineLogAndRaiseAlarms) {
     // The program with the files beside it, so that its log lands in our folder.
     const fs::path program = folder / "program";
     copyProgramFolder(program);
-    ProgramRun run((program / "QMV ORVESTA").string(),
-                   {{"QMV_UI", "headless"},
-                    {"QMV_CLOCK", "virtual"},
-                    {"QMV_STOP_AFTER", std::to_string(3 * kHour)},
-                    {"APPDATA", (folder / "appdata").string()},
-                    {"XDG_RUNTIME_DIR", (folder / "run").string()}});
+    ProgramRun run(
+        (program / "QMV ORVESTA").string(),
+        programEnvironment(folder.path(), {{"QMV_STOP_AFTER", std::to_string(3 * kHour)}}));
     ASSERT_EQ(run.finish(), 0) << run.output().substr(0, 2000);
     const std::string& out = run.output();
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "tests/program/ProgramFolder.h"
 #include "tests/program/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 
@@ -38,14 +39,8 @@ size_t cycleLines(const std::string& out) {
 
 class ProgramTest : public ::testing::Test {
   protected:
-    std::map<std::string, std::string> env(std::map<std::string, std::string> extra = {}) {
-        std::map<std::string, std::string> vars{{"QMV_UI", "headless"},
-                                                {"QMV_CLOCK", "virtual"},
-                                                {"APPDATA", (folder / "appdata").string()},
-                                                {"XDG_RUNTIME_DIR", (folder / "run").string()},
-                                                {"QMV_MACHINE_STATE", (folder / "state").string()}};
-        for (const auto& [k, v] : extra) vars[k] = v;
-        return vars;
+    std::map<std::string, std::string> env(const std::map<std::string, std::string>& extra = {}) {
+        return programEnvironment(folder.path(), extra);
     }
     void quietSettings() {
         // All monitors off: the program waits for events only.

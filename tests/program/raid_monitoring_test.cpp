@@ -40,16 +40,12 @@ class RaidProgramTest : public ::testing::Test {
     }
 
     std::string run(const std::string& machine, int64_t stopAfter) {
-        ProgramRun run((program / "QMV ORVESTA").string(),
-                       {{"QMV_UI", "headless"},
-                        {"QMV_CLOCK", "virtual"},
-                        {"QMV_DEBUG", "1"},
-                        {"QMV_STOP_AFTER", std::to_string(stopAfter)},
-                        {"QMV_MACHINE", std::string(QMV_SOURCE_DIR) + "/machines/" + machine},
-                        {"QMV_DISKS", (folder / "disks").string()},
-                        {"QMV_MACHINE_STATE", (folder / "state").string()},
-                        {"APPDATA", (folder / "appdata").string()},
-                        {"XDG_RUNTIME_DIR", (folder / "run").string()}});
+        ProgramRun run(
+            (program / "QMV ORVESTA").string(),
+            programEnvironment(folder.path(), {{"QMV_DEBUG", "1"},
+                                               {"QMV_STOP_AFTER", std::to_string(stopAfter)},
+                                               {"QMV_MACHINE", std::string(QMV_SOURCE_DIR) +
+                                                                   "/machines/" + machine}}));
         EXPECT_EQ(run.finish(), 0) << run.output().substr(0, 2000);
         return run.output();
     }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "tests/program/ProgramFolder.h"
 #include "tests/program/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 
@@ -21,14 +22,10 @@ const std::string kNoWindows = "; running without windows";
 
 class WindowSystemProgramTest : public ::testing::Test {
   protected:
+    // Each run names its window system.
     std::map<std::string, std::string> env(std::map<std::string, std::string> extra) {
-        std::map<std::string, std::string> vars{{"QMV_CLOCK", "virtual"},
-                                                {"QMV_STOP_AFTER", "3000"},
-                                                {"APPDATA", (folder / "appdata").string()},
-                                                {"XDG_RUNTIME_DIR", (folder / "run").string()},
-                                                {"QMV_MACHINE_STATE", (folder / "state").string()}};
-        for (const auto& [k, v] : extra) vars[k] = v;
-        return vars;
+        extra.emplace("QMV_STOP_AFTER", "3000");
+        return programEnvironment(folder.path(), extra);
     }
     TempFolder folder;
 };
