@@ -5,32 +5,16 @@
 
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 
-#include "monitor/engine/DataLog.h"
-#include "monitor/engine/MonitorCycle.h"
-#include "platform/app/Application.h"
-#include "platform/ui/headless/HeadlessBackend.h"
+#include "bench/BenchMonitor.h"
 
 namespace {
 
 using namespace qmv;
+using bench::BenchMonitor;
 using monitor::Reading;
 
 constexpr int64_t kDayMs = 24LL * 3600 * 1000;
-constexpr uint32_t kDetectMs = 1500;
-
-class BenchHost : public platform::Host {
-  public:
-    explicit BenchHost(std::filesystem::path folder)
-        : program_(std::move(folder) / "QMV ORVESTA") {}
-    std::filesystem::path programPath() const override { return program_; }
-    std::string dateSeparator() const override { return "/"; }
-    std::string timeSeparator() const override { return ":"; }
-
-  private:
-    std::filesystem::path program_;
-};
 
 // CPU heat for 12 s every 10 minutes, a slow fan for 12 s every 15 minutes.
 monitor::SensorReadings readingsAt(int64_t ms, monitor::SensorGroup) {
@@ -51,12 +35,6 @@ void VirtualDayOfMonitorCycles(benchmark::State& state) {
     for (auto _ : state) {
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        platform::VirtualClock clock;
-        std::ostringstream out;
-        platform::HeadlessBackend ui(out);
-        platform::Application app(clock, ui.events());
-        app.setBackend(&ui);
-        BenchHost host(folder);
         monitor::AppSettings settings;
         settings.TemperatureMonitorEnable = settings.FanMonitorEnable = true;
         settings.VoltageMonitorEnable = true;
@@ -68,23 +46,15 @@ void VirtualDayOfMonitorCycles(benchmark::State& state) {
         settings.V33Max = "3.6";
         settings.VcoreMin = "0.8";
         settings.RecordTime = 1;
-        monitor::LanguageTables tables;
-        monitor::ProcessState process;
-        process.ChipCode = 0x50;
-        monitor::AlarmState alarms;
-        monitor::TMainFormDesign form(nullptr);
-        monitor::DataLog log(form, settings, tables, host, clock);
-        monitor::MonitorCycle cycle(form, settings, tables, process, alarms, log, app);
-        cycle.hooks.sample = [&](int, monitor::SensorGroup g) {
-            return readingsAt(clock.monotonicMs(), g);
+        BenchMonitor m(folder, settings);
+        m.process.ChipCode = 0x50;
+        m.cycle.hooks.sample = [&](int, monitor::SensorGroup g) {
+            return readingsAt(m.clock.monotonicMs(), g);
         };
-        form.LogTimer->setInterval(monitor::DataLog::recordInterval(settings));
-        form.LogTimer->setOnTimer([&](platform::Timer&) { log.LogTimerTimer(); });
-        form.MonitorTimer->setInterval(kDetectMs);
-        form.MonitorTimer->setOnTimer([&](platform::Timer&) { cycle.run(); });
-        form.MonitorTimer->setEnabled(true);
-        app.runFor(kDayMs);
-        benchmark::DoNotOptimize(alarms.AlarmWord);
+        m.form.LogTimer->setInterval(monitor::DataLog::recordInterval(settings));
+        m.form.LogTimer->setOnTimer([&](platform::Timer&) { m.log.LogTimerTimer(); });
+        m.runFor(kDayMs);
+        benchmark::DoNotOptimize(m.alarms.AlarmWord);
     }
     std::filesystem::remove_all(folder);
 }
