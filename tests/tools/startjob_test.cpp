@@ -63,6 +63,20 @@ std::string fileText(const fs::path& path) {
     return text.str();
 }
 
+// Runs a shell command; returns what it printed and sets its exit status.
+std::string commandOutput(const std::string& command, int& status) {
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        status = -1;
+        return output;
+    }
+    std::array<char, 512> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) output += buffer.data();
+    status = ::pclose(pipe);
+    return output;
+}
+
 TEST_F(Startjob, TheWindowAsDesigned) {
     TForm1& f = open();
     EXPECT_EQ(f.caption(), "KR QMV Sctipt tool");
@@ -201,13 +215,9 @@ TEST_F(Startjob, TheShortcutReadsBackWithTargetArgumentsAndHiddenWindow) {
     f.User_txt->setText("admin");
     f.Password_txt->setText("pw");
     f.Script_cmdClick();
-    const std::string command = "lnkinfo '" + f.newShortcut() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string report;
-    std::array<char, 512> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) report += buffer.data();
-    ASSERT_EQ(::pclose(pipe), 0) << report;
+    int status = 0;
+    const std::string report = commandOutput("lnkinfo '" + f.newShortcut() + "' 2>&1", status);
+    ASSERT_EQ(status, 0) << report;
     const std::string target = toolFolder() + "CPAU.exe";
     EXPECT_NE(report.find("Local path\t\t\t: " + target + "\n"), std::string::npos) << report;
     EXPECT_NE(report.find("Description\t\t\t: " + target + "\n"), std::string::npos) << report;
@@ -230,12 +240,9 @@ TEST(StartjobProgram, WithoutWindowsTakesTheAccountFromStandardInput) {
         "printf 'night admin\\nsecret words\\n' | QMV_UI=headless "
         "QMV_CLOCK=virtual QMV_MACHINE_STATE='" +
         state.path().string() + "' '" + (tool / "Startjob").string() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    std::array<char, 512> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) output += buffer.data();
-    EXPECT_EQ(::pclose(pipe), 0) << output;
+    int status = 0;
+    const std::string output = commandOutput(command, status);
+    EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, "[message box] Startjob: Replace sohrtcut file success.\n");
     EXPECT_NE(tool.read("QMV.job").find("user=night admin\n"), std::string::npos);
     EXPECT_EQ(state.read("shell/Desktop/QMV ORVESTA.lnk"), tool.read("QMV ORVESTA.lnk"));
