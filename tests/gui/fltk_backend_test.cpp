@@ -1029,4 +1029,21 @@ TEST_F(FltkBackendTest, SessionEndClosesAnOpenQuestionAndMenu) {
     EXPECT_TRUE(late.enabled());  // closed before the late click
 }
 
+TEST_F(FltkBackendTest, SessionEndClosesAnOpenFileDialog) {
+    // Only this late timer would close the chooser if the end went unseen.
+    Timer late(nullptr, "Late", 300);
+    bool closedLate = false;
+    late.setOnTimer([&](Timer& t) {
+        t.setEnabled(false);
+        if (Fl_Window* chooser = Fl::first_window()) {
+            closedLate = true;
+            chooser->hide();
+        }
+    });
+    app.post([&] { app.terminate(); });
+    EXPECT_EQ(backend.fileDialog(FileDialogRequest{}), std::nullopt);
+    EXPECT_FALSE(closedLate);
+    EXPECT_EQ(Fl::first_window(), nullptr);
+}
+
 }  // namespace

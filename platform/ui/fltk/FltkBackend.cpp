@@ -1,7 +1,9 @@
 #include "platform/ui/fltk/FltkBackend.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/app/Application.h"
 #include "platform/ui/Form.h"
@@ -200,6 +202,20 @@ void FltkBackend::windowMinimized(Form& form) {
     if (!onMinimize) return;
     auto handler = onMinimize;
     runHandler([&] { handler(form); });
+}
+
+bool FltkBackend::modalStep() {
+    if (Application::exists() && Application::current().terminated()) return false;
+    if (FltkEventSource::displayLost()) return false;
+    if (Application::exists()) {
+        // A modal wait opened from inside a menu waits for real.
+        const bool passive = std::exchange(events_.passive, false);
+        Application::current().step(INT64_MAX);
+        events_.passive = passive;
+    } else {
+        Fl::wait(1e20);
+    }
+    return true;
 }
 
 void FltkBackend::trayMouse(int mouseMessage) {

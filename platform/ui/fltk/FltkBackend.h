@@ -147,6 +147,10 @@ class FltkBackend final : public UiBackend {
     // above its owner), on top with a stay-on-top owner; a plain show
     // without an owner.
     static void showOwned(Fl_Window& window, Fl_Window* owner, bool onTop);
+    // One turn of the application's loop (FLTK's alone without an
+    // application) for a modal window's wait; false, without waiting, once
+    // the session ended or the X server went: the modal window then closes.
+    bool modalStep();
     void trayMouse(int mouseMessage);
     // A window of the program appeared, moved or went: the tray's stand-in
     // window keeps clear of them.

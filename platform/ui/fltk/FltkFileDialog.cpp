@@ -1,9 +1,7 @@
 // File dialogs: FLTK's file chooser. Its wait runs the application's loop,
 // as the message boxes do, so timers keep ticking while it is open.
-#include <climits>
 #include <string>
 
-#include "platform/app/Application.h"
 #include "platform/ui/fltk/FltkInternal.h"
 
 #pragma GCC diagnostic push
@@ -54,15 +52,12 @@ std::optional<std::string> FltkBackend::fileDialog(const FileDialogRequest& requ
     Fl_File_Chooser chooser(start.c_str(), chooserFilter(request.filter).c_str(), type,
                             title.c_str());
     chooser.show();
-    while (chooser.shown()) {
-        if (Application::exists()) {
-            const bool passive = events_.passive;
-            events_.passive = false;
-            Application::current().step(INT64_MAX);
-            events_.passive = passive;
-        } else {
-            Fl::wait(1e20);
-        }
+    while (chooser.shown() && modalStep()) {
+    }
+    // The session's end (a signal, the X server gone) closes it unanswered.
+    if (chooser.shown()) {
+        chooser.hide();
+        return std::nullopt;
     }
     if (chooser.count() < 1 || chooser.value() == nullptr) return std::nullopt;
     return std::string(chooser.value());

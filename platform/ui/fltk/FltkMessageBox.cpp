@@ -2,9 +2,7 @@
 // application's loop, so timers keep ticking while it is open, as they do
 // under the original system's message box.
 #include <algorithm>
-#include <climits>
 
-#include "platform/app/Application.h"
 #include "platform/ui/fltk/FltkInternal.h"
 
 namespace qmv::platform {
@@ -157,17 +155,7 @@ int FltkBackend::messageBox(const std::string& text, const std::string& caption,
     first->take_focus();
     // The session's end (a signal, the X server gone) closes the box at once,
     // with the answer of its close box.
-    while (answer == 0) {
-        if (Application::exists() && Application::current().terminated()) break;
-        if (FltkEventSource::displayLost()) break;
-        if (Application::exists()) {
-            const bool passive = events_.passive;
-            events_.passive = false;
-            Application::current().step(INT64_MAX);
-            events_.passive = passive;
-        } else {
-            Fl::wait(1e20);
-        }
+    while (answer == 0 && modalStep()) {
     }
     return answer != 0 ? answer : closed.value;
 }
