@@ -157,8 +157,10 @@ struct SleepWatcher::Bus {
         }
     }
 
+    // A signal addressed to us is delivered whoever sends it; only the
+    // broadcast our match lets through comes from the login manager.
     void heard(const dbus::Message& m) {
-        if (m.type != dbus::MessageType::Signal || m.path != kLoginPath ||
+        if (m.type != dbus::MessageType::Signal || !m.destination.empty() || m.path != kLoginPath ||
             m.interface != kLoginManager || m.member != kPrepareForSleep) {
             return;
         }

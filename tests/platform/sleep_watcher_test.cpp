@@ -172,7 +172,8 @@ TEST_F(SleepWatcherTest, HearsTheLoginManagersSleepAndWakeUp) {
     EXPECT_EQ(heard, std::vector<bool>{true});
 
     // Other messages pass by: the bus's reply and its own signal, the same
-    // member on another interface, a signal without the boolean.
+    // member on another interface, a signal without the boolean, and one
+    // that any peer may address to us alone.
     Message reply;
     reply.type = MessageType::MethodReturn;
     reply.signature = "s";
@@ -186,8 +187,12 @@ TEST_F(SleepWatcherTest, HearsTheLoginManagersSleepAndWakeUp) {
     Message noBoolean = sleepSignal(true);
     noBoolean.signature = "";
     noBoolean.body.clear();
+    Message addressed = sleepSignal(true);
+    addressed.destination = ":1.40";
+    addressed.sender = ":1.77";
     busSays(platform::dbus::marshal(reply, 1) + platform::dbus::marshal(acquired, 2) +
-            platform::dbus::marshal(otherInterface, 3) + platform::dbus::marshal(noBoolean, 4));
+            platform::dbus::marshal(otherInterface, 3) + platform::dbus::marshal(noBoolean, 4) +
+            platform::dbus::marshal(addressed, 5));
     EXPECT_EQ(heard, std::vector<bool>{true});
 
     // Woken up, in both byte orders, two messages in one read.
