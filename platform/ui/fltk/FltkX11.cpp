@@ -143,9 +143,6 @@ std::vector<long> cardinals(Display* display, ::Window window, const char* name)
     return propertyItems<long>(display, window, atom(display, name), XA_CARDINAL, 256);
 }
 
-}  // namespace
-
-namespace {
 constexpr long kMwmHintsFunctions = 1;
 constexpr long kMwmHintsDecorations = 2;
 constexpr long kMwmDecorBorder = 2;
