@@ -60,7 +60,7 @@ TEST_F(ModelSelectWindow, ListsIniFilesOfAnyCaseButNotHiddenOrOtherFiles) {
     EXPECT_EQ(form.clientHeight(), 177);
 }
 
-TEST_F(ModelSelectWindow, NextInstallsTheChosenModelPrivatelyAndEndsTheProgram) {
+TEST_F(ModelSelectWindow, NextInstallsTheChosenModelForEveryUserAndEndsTheProgram) {
     Installation setup({"alpha.ini", "default"});
     TForm1& form = open(setup.base());
     EXPECT_FALSE(form.close());  // no close box: only Next ends it
@@ -69,7 +69,7 @@ TEST_F(ModelSelectWindow, NextInstallsTheChosenModelPrivatelyAndEndsTheProgram) 
     EXPECT_EQ(setup.installed(), "[Model]\nName=alpha.ini\n");
     struct stat st {};
     ASSERT_EQ(::stat((setup.folder / kSettingsFileName).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);  // read by every user's first start
     EXPECT_FALSE(form.visible());
     EXPECT_TRUE(platform.app.terminated());
     EXPECT_NE(platform.output.str().find("Installed: " + setup.base() + kSettingsFileName),
@@ -79,7 +79,7 @@ TEST_F(ModelSelectWindow, NextInstallsTheChosenModelPrivatelyAndEndsTheProgram) 
 TEST_F(ModelSelectWindow, RunningTwiceReplacesTheInstalledFile) {
     Installation setup({"alpha.ini", "beta.ini"});
     setup.folder.write(kSettingsFileName, "[Monitor]\nDetect Time=1000\n");
-    ::chmod((setup.folder / kSettingsFileName).c_str(), 0644);
+    ::chmod((setup.folder / kSettingsFileName).c_str(), 0600);
     for (const char* model : {"alpha", "beta"}) {
         TForm1& form = open(setup.base());
         form.Model_cmb->setTypedText(model);
@@ -88,7 +88,7 @@ TEST_F(ModelSelectWindow, RunningTwiceReplacesTheInstalledFile) {
     }
     struct stat st {};
     ASSERT_EQ(::stat((setup.folder / kSettingsFileName).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
     std::set<std::string> left;
     for (const auto& entry : fs::directory_iterator(setup.folder.path()))
         left.insert(entry.path().filename().string());

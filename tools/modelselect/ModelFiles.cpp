@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char kModelExtension[] = ".ini";
-constexpr mode_t kSettingsMode = 0600;
+// Every user's first start copies this file, so every user reads it; each
+// user's own copy is made private by the monitor.
+constexpr mode_t kSettingsMode = 0644;
 
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),

@@ -28,7 +28,7 @@ bool escapesModelFolder(const std::string& name);
 // (and the name stays inside the folder), the fallback file otherwise.
 std::filesystem::path modelSource(const std::string& modelFolder, const std::string& name);
 
-// Copies source over target atomically with mode 0600. Returns 0 or the
+// Copies source over target atomically with mode 0644. Returns 0 or the
 // errno value of the failure; the target is untouched on failure.
 int installSettingsFile(const std::filesystem::path& source, const std::filesystem::path& target);
 
