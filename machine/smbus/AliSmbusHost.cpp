@@ -80,18 +80,11 @@ void AliSmbusHost::start(uint8_t control) {
     }
     const uint8_t address = regs_[4];
     const uint8_t command = regs_[3];
-    const bool read = (address & 1) != 0;
     bool ok = false;
     if (protocol == ali::kWordData) {
-        uint16_t w = static_cast<uint16_t>(regs_[5] | regs_[6] << 8);
-        ok = read ? engine_.readWord(address, command, w) : engine_.writeWord(address, command, w);
-        if (ok && read) {
-            regs_[5] = static_cast<uint8_t>(w);
-            regs_[6] = static_cast<uint8_t>(w >> 8);
-        }
+        ok = engine_.wordData(address, command, regs_[5], regs_[6]);
     } else if (protocol == ali::kByteData) {
-        ok = read ? engine_.readByte(address, command, regs_[5])
-                  : engine_.writeByte(address, command, regs_[5]);
+        ok = engine_.byteData(address, command, regs_[5]);
     }
     status_ = ok ? kReady : kDeviceError;
 }

@@ -39,24 +39,21 @@ void IchSmbusHost::writePort(uint16_t port, uint8_t value) {
 }
 
 void IchSmbusHost::start(const IchBusStep& step) {
-    const bool read = (step.address & 1) != 0;
     uint16_t data = step.data;
     bool ok = false;
     switch (step.protocol) {
         case kProtocolByteData: {
             auto byte = static_cast<uint8_t>(data);
-            ok = read ? engine_.readByte(step.address, step.command, byte)
-                      : engine_.writeByte(step.address, step.command, byte);
+            ok = engine_.byteData(step.address, step.command, byte);
             data = byte;
             break;
         }
         case kProtocolWordData:
-            ok = read ? engine_.readWord(step.address, step.command, data)
-                      : engine_.writeWord(step.address, step.command, data);
+            ok = engine_.wordData(step.address, step.command, data);
             break;
         case kProtocolBlock:
             if (!engine_.present(step.address)) break;
-            if (read) {
+            if ((step.address & 1) != 0) {
                 uint8_t first = registers_.read(kBlockData);
                 engine_.readByte(step.address, step.command, first);
                 registers_.blockOpened(true, first);

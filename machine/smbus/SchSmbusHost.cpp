@@ -61,19 +61,11 @@ void SchSmbusHost::start() {
     bool ok = false;
     switch (control_ & sch::kProtocolMask) {
         case sch::kByteData:
-            ok = read ? engine_.readByte(address, command, regs_[6])
-                      : engine_.writeByte(address, command, regs_[6]);
+            ok = engine_.byteData(address, command, regs_[6]);
             break;
-        case sch::kWordData: {
-            uint16_t word = static_cast<uint16_t>(regs_[6] | regs_[7] << 8);
-            ok = read ? engine_.readWord(address, command, word)
-                      : engine_.writeWord(address, command, word);
-            if (ok && read) {
-                regs_[6] = static_cast<uint8_t>(word);
-                regs_[7] = static_cast<uint8_t>(word >> 8);
-            }
+        case sch::kWordData:
+            ok = engine_.wordData(address, command, regs_[6], regs_[7]);
             break;
-        }
         case sch::kBlock:
             ok = engine_.present(address);
             if (ok && read) {

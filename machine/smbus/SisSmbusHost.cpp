@@ -57,20 +57,9 @@ void SisSmbusHost::writePort(uint16_t port, uint8_t value) {
     portIndex_ = 0;
     const uint8_t address = regs_[4];
     const uint8_t command = regs_[5];
-    const bool read = (address & 1) != 0;
     const bool word = (value & 0x07) == sis::kWordData;
-    bool ok = false;
-    if (word) {
-        uint16_t w = static_cast<uint16_t>(data_[0] | data_[1] << 8);
-        ok = read ? engine_.readWord(address, command, w) : engine_.writeWord(address, command, w);
-        if (ok && read) {
-            data_[0] = static_cast<uint8_t>(w);
-            data_[1] = static_cast<uint8_t>(w >> 8);
-        }
-    } else {
-        ok = read ? engine_.readByte(address, command, data_[0])
-                  : engine_.writeByte(address, command, data_[0]);
-    }
+    const bool ok = word ? engine_.wordData(address, command, data_[0], data_[1])
+                         : engine_.byteData(address, command, data_[0]);
     status_ = ok ? sis::kDone : sis::kDeviceError;
 }
 

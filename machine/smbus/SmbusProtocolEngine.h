@@ -36,6 +36,24 @@ class SmbusProtocolEngine {
                writeByte(address, static_cast<uint8_t>(command + 1),
                          static_cast<uint8_t>(value >> 8));
     }
+    // A byte-data or word-data transfer in the direction of the address's
+    // read bit: a read fills data, a write sends it.
+    bool byteData(uint8_t address, uint8_t command, uint8_t& data) {
+        return (address & 1) != 0 ? readByte(address, command, data)
+                                  : writeByte(address, command, data);
+    }
+    bool wordData(uint8_t address, uint8_t command, uint16_t& data) {
+        return (address & 1) != 0 ? readWord(address, command, data)
+                                  : writeWord(address, command, data);
+    }
+    // The same on a host's low and high data registers.
+    bool wordData(uint8_t address, uint8_t command, uint8_t& low, uint8_t& high) {
+        auto data = static_cast<uint16_t>(low | high << 8);
+        if (!wordData(address, command, data)) return false;
+        low = static_cast<uint8_t>(data);
+        high = static_cast<uint8_t>(data >> 8);
+        return true;
+    }
     // Whether anybody answers at the address (a read of register 0).
     bool present(uint8_t address) {
         uint8_t ignored = 0;
