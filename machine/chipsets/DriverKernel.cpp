@@ -1,8 +1,8 @@
 #include "machine/chipsets/DriverKernel.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "machine/os/CaselessNames.h"
 #include "platform/services/ServiceControl.h"
 
 namespace qmv::machine {
@@ -13,43 +13,28 @@ namespace {
 // ("system32\DRIVERS\Zendrel.sys", or behind "\SystemRoot\"), in any case,
 // as the system's own file names are. Empty when no such file exists.
 std::filesystem::path resolveImage(const std::filesystem::path& windows, std::string binaryPath) {
-    for (const char* root : {"\\SystemRoot\\", "%SystemRoot%\\"}) {
-        const std::string prefix = root;
-        if (binaryPath.size() > prefix.size() &&
-            std::equal(prefix.begin(), prefix.end(), binaryPath.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) ==
-                       std::tolower(static_cast<unsigned char>(b));
-            })) {
-            binaryPath.erase(0, prefix.size());
+    for (const std::string root : {"\\SystemRoot\\", "%SystemRoot%\\"}) {
+        if (binaryPath.size() > root.size() &&
+            lowerCase(binaryPath.substr(0, root.size())) == lowerCase(root)) {
+            binaryPath.erase(0, root.size());
         }
     }
     if (binaryPath.empty() || binaryPath[0] == '\\' || binaryPath.find(':') != std::string::npos) {
         return {};
     }
-    auto lower = [](std::string t) {
-        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return t;
-    };
     std::filesystem::path found = windows;
     std::size_t from = 0;
     while (from <= binaryPath.size()) {
         const std::size_t end = std::min(binaryPath.find('\\', from), binaryPath.size());
-        const std::string part = lower(binaryPath.substr(from, end - from));
+        const std::string part = binaryPath.substr(from, end - from);
         from = end + 1;
         if (part.empty() || part == "." || part == "..") return {};
-        std::error_code ec;
-        std::filesystem::path next;
-        for (const auto& entry : std::filesystem::directory_iterator(found, ec)) {
-            if (lower(entry.path().filename().string()) == part) {
-                next = entry.path();
-                break;
-            }
-        }
-        if (next.empty()) return {};
-        found = next;
+        const auto next =
+            entryNamed(found, part, from > binaryPath.size() ? EntryKind::File : EntryKind::Folder);
+        if (!next) return {};
+        found = *next;
     }
-    std::error_code ec;
-    return std::filesystem::is_regular_file(found, ec) ? found : std::filesystem::path{};
+    return found;
 }
 
 }  // namespace

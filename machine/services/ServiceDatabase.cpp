@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "machine/os/CaselessNames.h"
 #include "platform/system/RunEnvironment.h"
 
 namespace qmv::machine {
@@ -12,12 +13,6 @@ namespace qmv::machine {
 namespace svc = platform::service;
 
 namespace {
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 // Service names become file names: letters, digits, '-', '_' and '.' only.
 bool validName(const std::string& name) {
@@ -29,7 +24,7 @@ bool validName(const std::string& name) {
 
 std::string imageName(const std::string& binaryPath) {
     const auto slash = binaryPath.find_last_of("\\/");
-    return lower(slash == std::string::npos ? binaryPath : binaryPath.substr(slash + 1));
+    return lowerCase(slash == std::string::npos ? binaryPath : binaryPath.substr(slash + 1));
 }
 
 }  // namespace
@@ -155,7 +150,7 @@ std::unique_ptr<platform::ServiceManager> ServiceDatabase::openManager() {
 }
 
 std::filesystem::path ServiceDatabase::fileOf(const std::string& name) const {
-    return folder_ / (lower(name) + ".service");
+    return folder_ / (lowerCase(name) + ".service");
 }
 
 std::optional<ServiceDatabase::Record> ServiceDatabase::find(const std::string& name) const {

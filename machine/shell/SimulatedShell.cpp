@@ -1,9 +1,9 @@
 #include "machine/shell/SimulatedShell.h"
 
-#include <algorithm>
-#include <cctype>
 #include <map>
 #include <system_error>
+
+#include "machine/os/CaselessNames.h"
 
 namespace qmv::machine {
 
@@ -21,21 +21,9 @@ const std::map<int, const char*> kFolders = {
     {platform::shellfolder::CommonStartup, "Start Menu/Programs/Startup"},
 };
 
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// The entry of folder whose name equals name without regard to case.
+// The file of folder whose name equals name without regard to case.
 std::optional<fs::path> findIn(const fs::path& folder, const std::string& name) {
-    std::error_code ec;
-    const std::string wanted = lowerCase(name);
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (lowerCase(it->path().filename().string()) == wanted && it->is_regular_file(ec))
-            return it->path();
-    }
-    return std::nullopt;
+    return entryNamed(folder, name, EntryKind::File);
 }
 
 }  // namespace

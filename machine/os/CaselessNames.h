@@ -1,0 +1,21 @@
+// Names on the simulated system's disks compare without regard to case, as
+// the system's own file names do; the folders behind them live on a Linux
+// file system that tells case apart.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace qmv::machine {
+
+std::string lowerCase(std::string text);
+
+enum class EntryKind { File, Folder };
+
+// The entry of folder of that kind whose name equals name without regard to
+// case; nothing when there is none.
+std::optional<std::filesystem::path> entryNamed(const std::filesystem::path& folder,
+                                                const std::string& name, EntryKind kind);
+
+}  // namespace qmv::machine
