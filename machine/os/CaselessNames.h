@@ -1,6 +1,6 @@
-// Names on the simulated system's disks compare without regard to case, as
-// the system's own file names do; the folders behind them live on a Linux
-// file system that tells case apart.
+// Names on the simulated system (files, registry keys, query words) compare
+// without regard to case, as the system's own names do; the folders behind
+// its files live on a Linux file system that tells case apart.
 #pragma once
 
 #include <filesystem>

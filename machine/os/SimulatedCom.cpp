@@ -1,19 +1,13 @@
 #include "machine/os/SimulatedCom.h"
 
-#include <algorithm>
-#include <cctype>
+#include "machine/os/CaselessNames.h"
 
 namespace qmv::machine {
 
 namespace {
 
 // The one query form the management service understands here.
-constexpr const char kServiceQuery[] = "SELECT * FROM WIN32_SERVICE WHERE NAME='";
-
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-    return s;
-}
+constexpr const char kServiceQuery[] = "select * from win32_service where name='";
 
 const char* stateText(uint32_t state) {
     switch (state) {
@@ -55,7 +49,7 @@ void SimulatedCom::uninitialize() {
 }
 
 std::optional<std::vector<platform::ManagementObject>> SimulatedCom::query(const std::string& wql) {
-    const std::string q = upper(wql);
+    const std::string q = lowerCase(wql);
     const size_t prefix = sizeof kServiceQuery - 1;
     if (!management_ || q.rfind(kServiceQuery, 0) != 0 || q.size() < prefix + 1 || q.back() != '\'')
         return std::nullopt;

@@ -1,19 +1,14 @@
 #include "machine/os/SimulatedRegistry.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
+
+#include "machine/os/CaselessNames.h"
 
 namespace qmv::machine {
 
 namespace {
 
 constexpr const char kDwordPrefix[] = "dword:";
-
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-    return s;
-}
 
 class OpenKey final : public platform::RegistryKey {
   public:
@@ -31,7 +26,7 @@ class OpenKey final : public platform::RegistryKey {
 
   private:
     const SimulatedRegistry::Value* find(const std::string& name) const {
-        auto it = key_.find(upper(name));
+        auto it = key_.find(lowerCase(name));
         return it == key_.end() ? nullptr : &it->second;
     }
     const SimulatedRegistry::Key& key_;
@@ -42,7 +37,7 @@ class OpenKey final : public platform::RegistryKey {
 SimulatedRegistry::SimulatedRegistry(const MachineDescription& description) {
     for (const auto* s : description.all("registry")) {
         if (s->argument.empty()) s->fail("needs the key's path: [registry PATH]");
-        Key& key = keys_[upper(s->argument)];
+        Key& key = keys_[lowerCase(s->argument)];
         for (const auto& e : s->entries) {
             if (e.value.rfind(kDwordPrefix, 0) == 0) {
                 std::uint32_t n = 0;
@@ -51,9 +46,9 @@ SimulatedRegistry::SimulatedRegistry(const MachineDescription& description) {
                 auto [end, ec] = std::from_chars(first, last, n);
                 if (ec != std::errc{} || end != last || first == last)
                     s->fail(e, "'" + e.value + "' is not dword:NUMBER");
-                key[upper(e.key)] = n;
+                key[lowerCase(e.key)] = n;
             } else {
-                key[upper(e.key)] = e.value;
+                key[lowerCase(e.key)] = e.value;
             }
         }
     }
@@ -61,7 +56,7 @@ SimulatedRegistry::SimulatedRegistry(const MachineDescription& description) {
 
 std::unique_ptr<platform::RegistryKey> SimulatedRegistry::openLocalMachine(
     const std::string& path) {
-    auto it = keys_.find(upper(path));
+    auto it = keys_.find(lowerCase(path));
     if (it == keys_.end()) return nullptr;
     return std::make_unique<OpenKey>(it->second);
 }
