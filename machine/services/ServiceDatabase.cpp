@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "machine/os/CaselessNames.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/system/Host.h"
 #include "platform/system/RunEnvironment.h"
 
 namespace qmv::machine {
@@ -131,12 +133,9 @@ ServiceDatabase::ServiceDatabase(std::filesystem::path stateFolder,
 
 std::filesystem::path ServiceDatabase::defaultStateFolder() {
     if (std::string s = platform::runvar::machineStateFolder(); !s.empty()) return s;
-    if (const char* s = std::getenv("XDG_STATE_HOME"); s != nullptr && *s == '/') {
-        return std::filesystem::path(s) / "qmv-orvesta" / "machine";
-    }
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home != nullptr ? home : "/tmp") / ".local" / "state" /
-           "qmv-orvesta" / "machine";
+    std::filesystem::path home = platform::realHost().stateHome();
+    if (home.empty()) home = "/tmp";  // no HOME either: a machine state still has a place
+    return home / "qmv-orvesta" / "machine";
 }
 
 std::unique_ptr<platform::ServiceManager> ServiceDatabase::openManager() {
@@ -179,16 +178,12 @@ std::optional<ServiceDatabase::Record> ServiceDatabase::find(const std::string& 
 void ServiceDatabase::save(const Record& r) const {
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
-    const auto file = fileOf(r.config.name);
-    const auto temporary = file.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << "name=" << r.config.name << "\ndisplay=" << r.config.displayName
-            << "\nbinary=" << r.config.binaryPath << "\ntype=" << r.config.serviceType
-            << "\nstart=" << r.config.startType << "\nerror-control=" << r.config.errorControl
-            << "\nstate=" << r.state << "\n";
-    }
-    std::filesystem::rename(temporary, file, ec);
+    std::ostringstream out;
+    out << "name=" << r.config.name << "\ndisplay=" << r.config.displayName
+        << "\nbinary=" << r.config.binaryPath << "\ntype=" << r.config.serviceType
+        << "\nstart=" << r.config.startType << "\nerror-control=" << r.config.errorControl
+        << "\nstate=" << r.state << "\n";
+    platform::writeFileAtomically(fileOf(r.config.name), out.str());
 }
 
 KernelDriver* ServiceDatabase::driverFor(const Record& record) const {
