@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include "tests/support/TempFolder.h"
 
 namespace qmv::test {
 
@@ -19,7 +18,7 @@ void copyProgramFolder(const fs::path& folder) {
 
 std::string shippedSettingsWith(
     const std::vector<std::pair<std::string, std::string>>& replacements) {
-    std::string ini = readAll(fs::path(QMV_SOURCE_DIR) / "machines/default/QMV ORVESTA.ini");
+    std::string ini = readFile(fs::path(QMV_SOURCE_DIR) / "machines/default/QMV ORVESTA.ini");
     for (const auto& [from, to] : replacements) {
         const size_t at = ini.find(from);
         if (at == std::string::npos) {
@@ -29,13 +28,6 @@ std::string shippedSettingsWith(
         ini.replace(at, from.size(), to);
     }
     return ini;
-}
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::map<std::string, std::string> programEnvironment(

@@ -20,8 +20,6 @@ void copyProgramFolder(const std::filesystem::path& folder);
 std::string shippedSettingsWith(
     const std::vector<std::pair<std::string, std::string>>& replacements);
 
-std::string readAll(const std::filesystem::path& file);
-
 // A run headless on the virtual clock whose settings (APPDATA), runtime
 // folder, simulated machine state and disks all lie in folder; extra adds to
 // or replaces these variables.

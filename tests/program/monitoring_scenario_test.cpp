@@ -21,7 +21,7 @@ constexpr int64_t kHour = 3600 * 1000;
 
 std::vector<std::string> csvLines(const fs::path& file) {
     std::vector<std::string> lines;
-    const std::string all = readAll(file);
+    const std::string all = readFile(file);
     for (size_t at = 0, end; (end = all.find("\r\n", at)) != std::string::npos; at = end + 2) {
         lines.push_back(all.substr(at, end - at));
     }

@@ -53,7 +53,7 @@ class RaidProgramTest : public ::testing::Test {
     std::string logText() {
         std::string all;
         for (const auto& entry : fs::directory_iterator(program)) {
-            if (entry.path().extension() == ".csv") all += readAll(entry.path());
+            if (entry.path().extension() == ".csv") all += readFile(entry.path());
         }
         return all;
     }
@@ -137,7 +137,7 @@ TEST_F(RaidProgramTest, StorageBoxInLinesTrayAndStatusIndicator) {
     EXPECT_FALSE(linesWith(out, "[tray] blinking").empty());  // this backend blinks
 
     // Register 0 := 1 at start and in every cycle; the disks' lights follow.
-    const std::string record = readAll(folder / "state/status-indicator.log");
+    const std::string record = readFile(folder / "state/status-indicator.log");
     std::map<int, std::vector<int>> values;
     std::istringstream in(record);
     for (long ms; in >> ms;) {

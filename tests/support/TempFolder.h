@@ -23,4 +23,7 @@ class TempFolder {
     std::filesystem::path path_;
 };
 
+// The whole content of a file; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& file);
+
 }  // namespace qmv::test

@@ -6,8 +6,6 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "machine/shell/SimulatedShell.h"
 #include "tests/support/TempFolder.h"
@@ -55,13 +53,6 @@ struct Startjob : ::testing::Test {
         return texts;
     }
 };
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Runs a shell command; returns what it printed and sets its exit status.
 std::string commandOutput(const std::string& command, int& status) {
@@ -117,10 +108,10 @@ TEST_F(Startjob, ExistingShortcutsAreReplacedAndTheOtherPlacesLeftAlone) {
     f.User_txt->setText("admin");
     f.Password_txt->setText("pw");
     f.Script_cmdClick();
-    const std::string shortcut = fileText(f.newShortcut());
+    const std::string shortcut = test::readFile(f.newShortcut());
     ASSERT_FALSE(shortcut.empty());
-    EXPECT_EQ(fileText(shellFile(kPlaces[0])), shortcut);
-    EXPECT_EQ(fileText(shellFile(kPlaces[3])), shortcut);
+    EXPECT_EQ(test::readFile(shellFile(kPlaces[0])), shortcut);
+    EXPECT_EQ(test::readFile(shellFile(kPlaces[3])), shortcut);
     EXPECT_FALSE(fs::exists(shellFile(kPlaces[1])));
     EXPECT_FALSE(fs::exists(shellFile(kPlaces[2])));
     EXPECT_EQ(messages(), std::vector<std::string>{text::kReplaced});
@@ -203,7 +194,8 @@ TEST_F(Startjob, ThePasswordStaysOutOfOurFilesAndOutput) {
     for (const fs::path& folder : {tool.path(), state.path()}) {
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             if (!entry.is_regular_file()) continue;
-            EXPECT_EQ(fileText(entry.path()).find("Tr0ub4dor"), std::string::npos) << entry.path();
+            EXPECT_EQ(test::readFile(entry.path()).find("Tr0ub4dor"), std::string::npos)
+                << entry.path();
         }
     }
     EXPECT_EQ(platform.output.str().find("Tr0ub4dor"), std::string::npos);
