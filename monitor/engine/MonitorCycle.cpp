@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "monitor/hardware/ChipCodes.h"
 #include "monitor/shell/StartupServices.h"
 #include "platform/text/Convert.h"
 
@@ -12,13 +13,6 @@ namespace {
 namespace colors = platform::colors;
 
 constexpr int kMsgStatusNormal = 75;
-
-// Chip codes of the sensor paths (start-up's ChipCode).
-constexpr int kChipSmbus50 = 0x50;
-constexpr int kChipIsaC1 = 0xC1;
-constexpr int kChipDriver5C = 0x5C;
-constexpr int kChipDriver97 = 0x97;
-constexpr int kChipDriver98 = 0x98;
 
 constexpr std::uint32_t kTemperatureFailedRead = 255;
 constexpr std::uint32_t kHighestTemperature = 140;
@@ -204,8 +198,8 @@ void MonitorCycle::voltageStep() {
 
 void MonitorCycle::showTemperature(const CountedItem& item, const Reading<std::uint32_t>& r) {
     platform::Label& l = label(item.info);
-    const bool dashed =
-        item.info.item == Item::Local && isOneOf(state_.ChipCode, {kChipDriver97, kChipDriver98});
+    const bool dashed = item.info.item == Item::Local &&
+                        isOneOf(state_.ChipCode, {chip::kDriver0902, chip::kDriver0707});
     if (r.status == ReadStatus::NoSource && !dashed) {
         show(l, kNoReading);
     } else if (r.status == ReadStatus::Ok && r.value == kTemperatureFailedRead) {
@@ -223,21 +217,22 @@ void MonitorCycle::showFans() {
     auto number = [](const Reading<std::uint32_t>& r) {
         return r.status == ReadStatus::NoSource ? std::string(kNoReading) : std::to_string(r.value);
     };
-    const int chip = state_.ChipCode;
-    if (isOneOf(chip, {kChipDriver98, kChipIsaC1})) {
+    const int code = state_.ChipCode;
+    if (isOneOf(code, {chip::kDriver0707, chip::kIsaMonitor})) {
         show(*form_.FAN1RPM_Lbl, kNoReading);
         show(*form_.FAN2RPM_Lbl, kNoReading);
-    } else if (chip == kChipDriver97) {
+    } else if (code == chip::kDriver0902) {
         show(*form_.FAN1RPM_Lbl, number(readings_.fan1));
         show(*form_.FAN2RPM_Lbl, kNoReading);
-    } else if (isOneOf(chip, {kChipDriver5C, kChipSmbus50})) {
+    } else if (isOneOf(code, {chip::kDriver0410, chip::kBankedSmbus})) {
         show(*form_.FAN1RPM_Lbl, number(readings_.fan1));
         show(*form_.FAN2RPM_Lbl, number(readings_.fan2));
     }
 }
 
 void MonitorCycle::showVoltage(const VoltageItem& item, const Reading<float>& r) {
-    const bool fiveVoltShown = isOneOf(state_.ChipCode, {kChipDriver97, kChipDriver98, kChipIsaC1});
+    const bool fiveVoltShown =
+        isOneOf(state_.ChipCode, {chip::kDriver0902, chip::kDriver0707, chip::kIsaMonitor});
     const bool shown =
         r.status != ReadStatus::NoSource && (item.info.item != Item::V5 || fiveVoltShown);
     show(label(item.info), shown ? twoDecimals(r.value) : std::string(kNoReading));

@@ -8,6 +8,7 @@
 
 #include "monitor/engine/AlarmState.h"
 #include "monitor/forms/MainFormDesign.h"
+#include "monitor/hardware/ChipCodes.h"
 #include "monitor/settings/AppSettings.h"
 
 namespace qmv::monitor {
@@ -47,9 +48,8 @@ std::span<const VoltageItem> voltageItems();
 
 // The local temperature is a sensor of the 0x5C driver-path chip only; the
 // other readers give it as 0 and the cycle raises no alarm for it.
-inline constexpr int kChipWithLocalSensor = 0x5C;
 inline bool hasLocalSensor(int chipCode) {
-    return chipCode == kChipWithLocalSensor;
+    return chipCode == chip::kDriver0410;
 }
 
 inline int itemIndex(Item item) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "monitor/hardware/ChipCodes.h"
+
 namespace qmv::monitor {
 
 namespace {
@@ -83,7 +85,7 @@ constexpr std::array kVoltageFields = {&S::V5Max,  &S::V5Min,  &S::V33Max,   &S:
                                        &S::V12Max, &S::V12Min, &S::VcoreMax, &S::VcoreMin};
 
 // Sensor chips that measure the 5 V rail.
-constexpr std::array kFiveVoltChipCodes = {0x97, 0x98};
+constexpr std::array kFiveVoltChipCodes = {chip::kDriver0902, chip::kDriver0707};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "monitor/engine/DataLogFolder.h"
+#include "monitor/hardware/ChipCodes.h"
 #include "monitor/settings/Language.h"
 #include "monitor/settings/SettingsFile.h"
 #include "platform/desktop/Desktop.h"
@@ -37,11 +38,6 @@ constexpr const char* kShortestDetectTimeText = "1000";
 constexpr std::int32_t kShortestRecordTime = 1;
 constexpr std::int32_t kLongestRecordTime = 600;
 constexpr std::int32_t kLongestMaxRecordTime = 45;
-
-// Chips whose rows have no sensor behind them.
-constexpr int kChipWithoutFiveVolt = 0x5C;
-constexpr int kChipWithOneFan = 0x98;
-constexpr int kChipWithoutSecondFan = 0x97;
 
 // The whole-number fields in the order they are loaded and checked, each
 // with the message that refuses it.
@@ -160,7 +156,8 @@ const Dependents kDependents[] = {
     {&Design::LogEnable_chk, {&Design::LogTime_Edit}},
 };
 
-// Rows without a sensor on some chips: their check box and window edits
+// Rows without a sensor on some chips (no 5 V on the 0x5C chip, one fan on
+// the 0x98, no second fan on the 0x97): their check box and window edits
 // are disabled whatever the settings say.
 struct ChipRule {
     int chipCode;
@@ -169,12 +166,12 @@ struct ChipRule {
 };
 
 const ChipRule kChipRules[] = {
-    {kChipWithoutFiveVolt, {&Design::AlarmV5_chk}, {&Design::MinV5_Edit, &Design::MaxV5_Edit}},
-    {kChipWithOneFan,
+    {chip::kDriver0410, {&Design::AlarmV5_chk}, {&Design::MinV5_Edit, &Design::MaxV5_Edit}},
+    {chip::kDriver0707,
      {&Design::AlarmLocal_chk, &Design::AlarmFAN1_chk, &Design::AlarmFAN2_chk},
      {&Design::MinLocal_Edit, &Design::MaxLocal_Edit, &Design::MinFAN1_Edit, &Design::MaxFAN1_Edit,
       &Design::MinFAN2_Edit, &Design::MaxFAN2_Edit}},
-    {kChipWithoutSecondFan,
+    {chip::kDriver0902,
      {&Design::AlarmLocal_chk, &Design::AlarmFAN2_chk},
      {&Design::MinLocal_Edit, &Design::MaxLocal_Edit, &Design::MinFAN2_Edit,
       &Design::MaxFAN2_Edit}},

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "interface/MonitorMessages.h"
+#include "monitor/hardware/ChipCodes.h"
 #include "monitor/settings/Language.h"
 #include "monitor/settings/SettingsFile.h"
 #include "platform/debug/DebugOutput.h"
@@ -62,7 +63,7 @@ TMainForm::TMainForm(platform::Component* owner, StartupServices& services, Proc
 
     // 6. Port-I/O library, 7. sensor path, 8. RAID access.
     if (steps_.bindPortIo && !steps_.bindPortIo(services_, state_)) throw StartupAbort{0};
-    state_.ChipCode = 0x50;
+    state_.ChipCode = chip::kBankedSmbus;
     if (steps_.detectSensors && !steps_.detectSensors(services_, state_)) throw StartupAbort{0};
     if (steps_.selectRaidBackend) steps_.selectRaidBackend(services_, state_, *this);
 }
