@@ -7,21 +7,9 @@ namespace qmv::jmb39x {
 
 namespace {
 
-// Event codes.
-namespace code {
-constexpr uint32_t DiskNormal = 3, RebuildDone = 4, Other5 = 5, Other6 = 6, Other7 = 7,
-                   Degrading = 8, Degraded9 = 9, Degraded10 = 10, Rebuilding = 11, Other12 = 12,
-                   Other13 = 13, Other14 = 14, Plugged = 15, Unplugged = 16, DiskError = 17,
-                   Owner = 18, Other19 = 19, Deleted = 20;
-}
-
-namespace disk {
-constexpr uint8_t None = 0, Single = 1, Member = 2;
-}
-
-namespace state {
-constexpr uint8_t Broken = 0, Degraded = 1, Rebuilding = 2, Normal = 3, Special = 5;
-}
+namespace code = jmb_event;
+namespace disk = jmb_disk;
+namespace state = jmb_raid_state;
 
 constexpr uint8_t kDiskErrorKind = 2;
 constexpr uint8_t kChangeWithErrorKind = 5;

@@ -8,6 +8,14 @@
 
 namespace qmv::jmb39x {
 
+// The numbered RAID events.
+namespace jmb_event {
+inline constexpr uint32_t DiskNormal = 3, RebuildDone = 4, Other5 = 5, Other6 = 6, Other7 = 7,
+                          Degrading = 8, Degraded9 = 9, Degraded10 = 10, Rebuilding = 11,
+                          Other12 = 12, Other13 = 13, Other14 = 14, Plugged = 15, Unplugged = 16,
+                          DiskError = 17, Owner = 18, Other19 = 19, Deleted = 20;
+}  // namespace jmb_event
+
 struct JmbEvent {
     uint32_t code;
     uint8_t controller;

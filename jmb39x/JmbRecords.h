@@ -19,6 +19,23 @@ inline constexpr uint8_t kJmbNoRebuild = 15;
 inline constexpr uint8_t kJmbNoRaidIndex = 5;
 inline constexpr uint8_t kJmbRecordedOnly = 3;
 
+// A port record's diskState.
+namespace jmb_disk {
+inline constexpr uint8_t None = 0;
+inline constexpr uint8_t Single = 1;
+inline constexpr uint8_t Member = 2;  // a RAID member
+}  // namespace jmb_disk
+
+// A RAID record's state.
+namespace jmb_raid_state {
+inline constexpr uint8_t Broken = 0;
+inline constexpr uint8_t Degraded = 1;
+inline constexpr uint8_t Rebuilding = 2;
+inline constexpr uint8_t Normal = 3;
+inline constexpr uint8_t DegradedToo = 4;  // shown as degraded as well
+inline constexpr uint8_t Special = 5;
+}  // namespace jmb_raid_state
+
 struct JmbDriveIdentity {
     char path[kJmbPathSize];
     char identity[kFlavour.modelSize + kFlavour.serialSize];  // model, then serial

@@ -15,36 +15,12 @@ using namespace jmb39x;
 constexpr int kStatusRow = 1;
 constexpr int kCapacityRow = 2;
 
-// Disk states of a port record.
-constexpr uint8_t kNoDisk = 0;
-constexpr uint8_t kSingleDisk = 1;
-constexpr uint8_t kRaidMember = 2;
-
 // Present values of a RAID record.
 constexpr uint8_t kRaidPresent = 1;
 constexpr uint8_t kRaidSingleDisks = 0x81;  // members shown as single disks
 
-namespace raid_state {
-constexpr uint8_t Broken = 0;
-constexpr uint8_t Degraded = 1;
-constexpr uint8_t Rebuilding = 2;
-constexpr uint8_t Normal = 3;
-constexpr uint8_t DegradedToo = 4;
-}  // namespace raid_state
-
-// Event codes the step acts on.
-namespace event {
-constexpr uint32_t DiskNormal = 3;
-constexpr uint32_t RebuildDone = 4;
-constexpr uint32_t DegradedUnplugged = 9;
-constexpr uint32_t Degraded = 10;
-constexpr uint32_t RebuildingNow = 11;
-constexpr uint32_t PluggedIn = 15;
-constexpr uint32_t Unplugged = 16;
-constexpr uint32_t DiskError = 17;
-constexpr uint32_t RaidCreated = 18;
-constexpr uint32_t RaidDeleted = 20;
-}  // namespace event
+namespace raid_state = jmb_raid_state;
+namespace event = jmb_event;
 
 template <class... Args>
 std::string format(const char* pattern, Args... args) {
@@ -120,15 +96,15 @@ void JmbRaidStep::showPort(int k, int p, const JmbRaidRecord* raid0) {
     JmbPortRecord port{};
     if (!controllers_.getJmbPortInfo(k, p, port)) return;
     switch (port.diskState) {
-        case kNoDisk:
+        case jmb_disk::None:
             setStatus(p, raid_msg::Unplugged);
             form_.StringGrid1->setCell(p + 1, kCapacityRow, "");
             break;
-        case kSingleDisk:
+        case jmb_disk::Single:
             setStatus(p, raid_msg::SingleDisk);
             form_.StringGrid1->setCell(p + 1, kCapacityRow, capacityText(port.capacity));
             break;
-        case kRaidMember:
+        case jmb_disk::Member:
             form_.StringGrid1->setCell(p + 1, kCapacityRow, capacityText(port.capacity));
             if (raid0 != nullptr && raid0->present == kRaidSingleDisks) {
                 setStatus(p, raid_msg::SingleDisk);
@@ -201,18 +177,18 @@ void JmbRaidStep::handleEvent(const JmbEvent& e, bool firstOfList) {
                   format("Event -> RAID %d Disk %d rebuilding done", raid, port));
             setStatus(port, raid_msg::Normal);
             break;
-        case event::DegradedUnplugged:
-        case event::Degraded:
+        case event::Degraded9:
+        case event::Degraded10:
             trace("RAIDSTATE_DEGRADE_UNPLUGGED",
                   format("Event -> RAID %d Disk %d is degrade", raid, port));
             setStatus(port, raid_msg::Unplugged);
             break;
-        case event::RebuildingNow:
+        case event::Rebuilding:
             trace("RAIDSTATE_REBUILDING_PLUGIN",
                   format("Event -> RAID %d Disk %d is rebuilding now", raid, port));
             setStatus(port, raid_msg::Rebuilding);
             break;
-        case event::PluggedIn:
+        case event::Plugged:
             trace("DISKSTATE_PLUGIN", format("Event -> Disk %d is plug in", port));
             break;
         case event::Unplugged:
@@ -227,7 +203,7 @@ void JmbRaidStep::handleEvent(const JmbEvent& e, bool firstOfList) {
             }
             break;
         }
-        case event::RaidCreated: {
+        case event::Owner: {
             if (!firstOfList) break;
             JmbRaidRecord record{};
             std::string name;
@@ -238,7 +214,7 @@ void JmbRaidStep::handleEvent(const JmbEvent& e, bool firstOfList) {
                   format("Event -> RAID %d (%s) is created", raid - 1, name.c_str()));
             break;
         }
-        case event::RaidDeleted:
+        case event::Deleted:
             if (!firstOfList) break;
             trace("DISKSTATE_RAIDTONONRAID", format("Event -> RAID %d is deleted", raid - 1));
             break;
