@@ -13,7 +13,6 @@ namespace colors = platform::colors;
 
 constexpr int kRaiseAfter = 2;  // raised on the sample after this many counted ones
 constexpr int kMsgVoltageLimitNotANumber = 9;
-constexpr int kTitleWarning = 1;
 constexpr const char kError[] = "Err";
 
 std::uint32_t limit(const AppSettings& s, std::int32_t AppSettings::*field) {

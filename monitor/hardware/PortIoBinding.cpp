@@ -77,7 +77,7 @@ bool bindPortIo(StartupServices& services, const ProcessState& state, const Lang
     platform::Clock& clock = services.clock();
     auto refuse = [&](int message) {
         library.release();
-        services.app.messageBox(tables.message(message), tables.title(portio::kTitleWarning),
+        services.app.messageBox(tables.message(message), tables.title(kTitleWarning),
                                 platform::mb::Ok);
         return false;
     };

@@ -18,7 +18,6 @@ inline constexpr const char* kDriverFolder = "System32\\Drivers\\";
 inline constexpr int kMsgLibraryMissing = 5;
 inline constexpr int kMsgInp32Missing = 6;
 inline constexpr int kMsgOtherEntryMissing = 7;
-inline constexpr int kTitleWarning = 1;
 }  // namespace portio
 
 // False when start-up must end (the message is shown, the library freed).

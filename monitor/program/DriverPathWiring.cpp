@@ -2,10 +2,6 @@
 
 namespace qmv::monitor {
 
-namespace {
-constexpr int kStartupFailureTitle = 1;
-}  // namespace
-
 DriverPathWiring::DriverPathWiring(machine::Machine& pc, StartupServices& services,
                                    ProcessState& state, const LanguageTables& tables,
                                    PortIoSensorPath& sensorPath)
@@ -22,9 +18,9 @@ DriverPathWiring::DriverPathWiring(machine::Machine& pc, StartupServices& servic
     context.clock = &services.clock();
     context.osGeneration = [&state] { return state.OsGeneration; };
     context.osBitness = [&state] { return state.OsBitness; };
-    // A start-up failure: captioned with title 1, as the other start-up messages.
+    // A start-up failure: captioned as the other start-up messages.
     context.showNoChipMessage = [&app, &tables] {
-        app.messageBox(tables.message(kNoChipMessage), tables.title(kStartupFailureTitle),
+        app.messageBox(tables.message(kNoChipMessage), tables.title(kTitleWarning),
                        platform::mb::Ok);
     };
     context.isaReaders = [this]() -> IsaMonitorReaders* {

@@ -12,7 +12,6 @@ namespace {
 constexpr std::uint8_t kRaidKindNone = 0;
 constexpr std::uint8_t kRaidKindSteelVine = 1;
 constexpr std::uint8_t kRaidKindJmb = 2;
-constexpr int kTitleWarning = 1;
 constexpr std::uint32_t kRetryMs = 1000;
 constexpr char kIndicatorSignature[] = "QMV1";
 constexpr std::uint8_t kSignatureRegister = 0xF8;

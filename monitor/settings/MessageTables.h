@@ -15,6 +15,9 @@ struct MessageEntry {
 inline constexpr int kMessageCount = 250;
 inline constexpr int kTitleCount = 50;
 
+// The title of the monitor's warnings and start-up failures.
+inline constexpr int kTitleWarning = 1;
+
 struct LanguageTables {
     std::array<MessageEntry, kMessageCount> MessageTable;
     std::array<std::string, kTitleCount> TitleTable;

@@ -28,7 +28,6 @@ constexpr int kMsgRaidGrid2Row1 = 107;
 constexpr int kMsgRaidGrid2Row2 = 108;
 constexpr int kMsgRaidGrid2Header = 109;
 constexpr int kMsgRaidDisk = 119;
-constexpr int kTitleWarning = 1;
 constexpr uint32_t kResumeDelayMs = 1000;
 constexpr int kOpaque = 255;
 constexpr int kPercent = 100;

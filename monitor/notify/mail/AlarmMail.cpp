@@ -14,7 +14,6 @@ constexpr const char kSenderName[] = "QMV Alarm";
 constexpr int kMsgSending = 102;
 constexpr int kMsgSent = 104;
 constexpr int kMsgMailFailed = 143;
-constexpr int kTitleWarning = 1;
 
 // Language files write a line break in a message as the two characters "\n".
 std::string withLineBreaks(std::string text) {
