@@ -83,13 +83,14 @@ bool SteelVineSdk::BindSteelVineSdk() {
         entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(module_->symbol(name));
         return entry != nullptr;
     };
+    // A missing entry point leaves the whole library unbound.
     const bool all =
-        find(e->OpenSystem, "OpenSystem") & find(e->CloseSystem, "CloseSystem") &
-        find(e->FirstBox, "FirstBox") & find(e->LogicalVolumeCount, "LogicalVolumeCount") &
-        find(e->DriveStatus, "DriveStatus") & find(e->DriveSN, "DriveSN") &
-        find(e->Policy, "Policy") & find(e->DeviceCapacity, "DeviceCapacity") &
-        find(e->CurrentBox, "CurrentBox") & find(e->BoxSerialNumber, "BoxSerialNumber") &
-        find(e->DriveExpectedSN, "DriveExpectedSN") & find(e->VolumeCapacity, "VolumeCapacity") &
+        find(e->OpenSystem, "OpenSystem") && find(e->CloseSystem, "CloseSystem") &&
+        find(e->FirstBox, "FirstBox") && find(e->LogicalVolumeCount, "LogicalVolumeCount") &&
+        find(e->DriveStatus, "DriveStatus") && find(e->DriveSN, "DriveSN") &&
+        find(e->Policy, "Policy") && find(e->DeviceCapacity, "DeviceCapacity") &&
+        find(e->CurrentBox, "CurrentBox") && find(e->BoxSerialNumber, "BoxSerialNumber") &&
+        find(e->DriveExpectedSN, "DriveExpectedSN") && find(e->VolumeCapacity, "VolumeCapacity") &&
         find(e->DriveUsage, "DriveUsage");
     if (!all) {
         unbind();
