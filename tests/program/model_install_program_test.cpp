@@ -17,15 +17,24 @@ const fs::path kBin = QMV_BIN_DIR;
 const fs::path kModels = fs::path(QMV_SOURCE_DIR) / "models";
 const std::string kCpuAlarm = "CPU temperature too high";
 
-// An installation folder: the programs (hard links, so that each finds the
-// files beside it here), the language files and a Model folder.
+// Places a program in the installation folder: a hard link where the folder
+// shares the build's file system, a copy where it does not (a temporary
+// folder on a file system of its own). Either way the program finds the
+// files beside it here.
+void placeProgram(const fs::path& from, const fs::path& to) {
+    std::error_code linkFailed;
+    fs::create_hard_link(from, to, linkFailed);
+    if (linkFailed) fs::copy_file(from, to);
+}
+
+// An installation folder: the programs, the language files and a Model folder.
 struct Installation {
     TempFolder folder;
     fs::path inst = folder / "inst";
     Installation() {
         fs::create_directories(inst / "Model");
         for (const char* file : {"QMV ORVESTA", "inpout32.dll", "ModelSelect"})
-            fs::create_hard_link(kBin / file, inst / file);
+            placeProgram(kBin / file, inst / file);
         fs::copy(kBin / "Lang", inst / "Lang", fs::copy_options::recursive);
     }
     std::map<std::string, std::string> env(const std::string& user) const {
