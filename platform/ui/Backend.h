@@ -25,6 +25,8 @@ class FormPeer {
     virtual void changed(Control& control, Property property) = 0;
     // Raises the window above others (activation by the program).
     virtual void bringToFront() {}
+    // The program moved the focus to the control (null: to none of them).
+    virtual void focus(Control*) {}
 };
 
 struct ScreenInfo {

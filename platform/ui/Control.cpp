@@ -7,14 +7,42 @@
 namespace qmv::platform {
 
 namespace {
+
 constexpr char kBackspace = 8;
+
+bool continuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
+
+// The first byte of the character at or before offset.
+size_t characterStart(const std::string& text, size_t offset) {
+    offset = std::min(offset, text.size());
+    while (offset > 0 && offset < text.size() && continuationByte(text[offset])) --offset;
+    return offset;
+}
+
+size_t nextCharacter(const std::string& text, size_t offset) {
+    if (offset >= text.size()) return text.size();
+    ++offset;
+    while (offset < text.size() && continuationByte(text[offset])) ++offset;
+    return offset;
+}
+
+size_t previousCharacter(const std::string& text, size_t offset) {
+    if (offset == 0) return 0;
+    return characterStart(text, offset - 1);
+}
+
+}  // namespace
 
 Control::Control(Component* owner, std::string name, std::string className)
     : Component(owner, std::move(name), std::move(className)) {}
 
 Control::~Control() {
-    if (parent_ != nullptr) std::erase(parent_->children_, this);
+    if (parent_ != nullptr) {
+        std::erase(parent_->children_, this);
+        std::erase(parent_->tabList_, this);
+    }
     for (Control* child : children_) child->parent_ = nullptr;
     if (Form* f = form(); f != nullptr && f != this && f->focusedControl() == this) {
         f->setFocusedControl(nullptr);
@@ -22,9 +50,29 @@ Control::~Control() {
 }
 
 void Control::setParent(Control* parent) {
-    if (parent_ != nullptr) std::erase(parent_->children_, this);
+    if (parent_ != nullptr) {
+        std::erase(parent_->children_, this);
+        std::erase(parent_->tabList_, this);
+    }
     parent_ = parent;
-    if (parent_ != nullptr) parent_->children_.push_back(this);
+    if (parent_ != nullptr) {
+        parent_->children_.push_back(this);
+        parent_->tabList_.push_back(this);
+    }
+}
+
+int Control::tabOrder() const {
+    if (parent_ == nullptr) return -1;
+    const auto& list = parent_->tabList_;
+    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void Control::setTabOrder(int order) {
+    if (parent_ == nullptr) return;
+    auto& list = parent_->tabList_;
+    std::erase(list, this);
+    order = std::clamp(order, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + order, this);
 }
 
 void Control::changed(Property property) {
@@ -34,6 +82,7 @@ void Control::changed(Property property) {
 void Control::setCaption(const std::string& caption) {
     if (caption == caption_) return;
     caption_ = caption;
+    captionReplaced();
     changed(Property::Caption);
     if (onChange) onChange(*this);
 }
@@ -94,6 +143,7 @@ void Control::keyPress(char key) {
 }
 
 void Control::setFocus() {
+    focusEntering();
     if (Form* f = form()) f->setFocusedControl(this);
 }
 
@@ -113,18 +163,89 @@ void CheckBox::click() {
     if (enabled()) setChecked(!checked_);
 }
 
-void Edit::keyPress(char key) {
-    if (!enabled()) return;
+bool Edit::accepts(char& key) {
     if (onKeyPress) onKeyPress(*this, key);
-    if (key == 0) return;
-    if (digitsOnly && key != kBackspace && (key < '0' || key > '9')) return;
-    std::string t = text();
-    if (key == kBackspace) {
-        if (!t.empty()) t.pop_back();
+    if (key == 0) return false;
+    return !digitsOnly || key == kBackspace || (key >= '0' && key <= '9');
+}
+
+void Edit::keyPress(char key) {
+    if (!enabled() || !accepts(key)) return;
+    if (key != kBackspace) {
+        replaceSelection(std::string(1, key));
+    } else if (selLength() > 0) {
+        deleteSelection();
     } else {
-        t.push_back(key);
+        replace(previousCharacter(text(), cursor_), cursor_, "");
     }
+}
+
+void Edit::keyDown(EditKey key, bool extend) {
+    if (!enabled()) return;
+    const std::string& t = text();
+    size_t to = cursor_;
+    switch (key) {
+        case EditKey::Left:
+            // Without extending, a selection collapses to its start.
+            to = !extend && selLength() > 0 ? selStart() : previousCharacter(t, cursor_);
+            break;
+        case EditKey::Right:
+            to = !extend && selLength() > 0 ? selStart() + selLength() : nextCharacter(t, cursor_);
+            break;
+        case EditKey::Home:
+            to = 0;
+            break;
+        case EditKey::End:
+            to = t.size();
+            break;
+        case EditKey::Delete:
+            if (selLength() > 0) {
+                deleteSelection();
+            } else {
+                replace(cursor_, nextCharacter(t, cursor_), "");
+            }
+            return;
+    }
+    select(extend ? anchor_ : to, to);
+}
+
+void Edit::paste(const std::string& pasted) {
+    if (!enabled()) return;
+    std::string kept;
+    for (char key : pasted) {
+        if (key == '\n' || key == '\r') break;
+        if (static_cast<unsigned char>(key) < ' ' || key == 127) continue;
+        if (accepts(key) && key != kBackspace) kept.push_back(key);
+    }
+    replaceSelection(kept);
+}
+
+void Edit::select(size_t anchor, size_t cursor) {
+    anchor = characterStart(text(), anchor);
+    cursor = characterStart(text(), cursor);
+    if (anchor == anchor_ && cursor == cursor_) return;
+    anchor_ = anchor;
+    cursor_ = cursor;
+    changed(Property::State);
+}
+
+void Edit::replaceSelection(const std::string& insert) {
+    replace(selStart(), selStart() + selLength(), insert);
+}
+
+void Edit::replace(size_t from, size_t to, const std::string& insert) {
+    std::string t = text();
+    t.replace(from, to - from, insert);
+    cursorAfterEdit_ = from + insert.size();
     setText(t);
+    if (cursorAfterEdit_) select(*cursorAfterEdit_, *cursorAfterEdit_);  // text unchanged
+    cursorAfterEdit_.reset();
+}
+
+void Edit::captionReplaced() {
+    const size_t at = std::min(cursorAfterEdit_.value_or(text().size()), text().size());
+    cursorAfterEdit_.reset();
+    anchor_ = cursor_ = characterStart(text(), at);
 }
 
 void ComboBox::setItems(std::vector<std::string> items) {

@@ -2,7 +2,9 @@
 // window-system backend) is told what changed and mirrors it.
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,16 +59,28 @@ class Control : public Component {
     // A typed character: filtered by onKeyPress, then edits the text.
     virtual void keyPress(char key);
 
-    // Focus is tracked per form.
+    // Focus is tracked per form; the window system moves it at once.
     void setFocus();
     bool focused() const;
+    // Controls that Tab stops at (edits, boxes, buttons, track bars).
+    virtual bool tabStop() const { return false; }
+    // The children in Tab order: creation order unless the design set it.
+    const std::vector<Control*>& tabOrdered() const { return tabList_; }
+    int tabOrder() const;
+    // Moves the control to that place among its parent's children in Tab order.
+    void setTabOrder(int order);
 
   protected:
     void changed(Property property);
+    // The caption (an edit's text) was replaced.
+    virtual void captionReplaced() {}
+    // The program moved the focus here (not the user's click or Tab).
+    virtual void focusEntering() {}
 
   private:
     Control* parent_ = nullptr;
     std::vector<Control*> children_;
+    std::vector<Control*> tabList_;
     std::string caption_;
     std::string hint_;
     Font font_;
@@ -92,11 +106,13 @@ class Label : public Control {
 class Button : public Control {
   public:
     Button(Component* owner, std::string name) : Control(owner, std::move(name), "TButton") {}
+    bool tabStop() const override { return true; }
 };
 
 class CheckBox : public Control {
   public:
     CheckBox(Component* owner, std::string name) : Control(owner, std::move(name), "TCheckBox") {}
+    bool tabStop() const override { return true; }
     bool checked() const { return checked_; }
     // Setting the state runs onClick, as the class library does.
     void setChecked(bool checked);
@@ -107,18 +123,61 @@ class CheckBox : public Control {
     bool checked_ = false;
 };
 
+// Keys of an edit that are no characters.
+enum class EditKey { Left, Right, Home, End, Delete };
+
+// A one-line edit with a cursor and a selection, as byte offsets into its
+// UTF-8 text (always on a character's first byte). The anchor is the end of
+// the selection that stays when it is extended; without a selection anchor
+// and cursor are the same. Setting the text puts the cursor at its end.
 class Edit : public Control {
   public:
     Edit(Component* owner, std::string name) : Control(owner, std::move(name), "TEdit") {}
     char passwordChar = 0;
     bool digitsOnly = false;
     bool rightAligned = false;
+    bool tabStop() const override { return true; }
+
+    size_t cursor() const { return cursor_; }
+    size_t anchor() const { return anchor_; }
+    size_t selStart() const { return std::min(cursor_, anchor_); }
+    size_t selLength() const { return cursor_ > anchor_ ? cursor_ - anchor_ : anchor_ - cursor_; }
+    std::string selectedText() const { return text().substr(selStart(), selLength()); }
+    void select(size_t anchor, size_t cursor);
+    void selectAll() { select(0, text().size()); }
+
+    // A typed character: filtered by onKeyPress and digits only, then it
+    // replaces the selection or goes in at the cursor; backspace (8) takes
+    // the selection or the character before the cursor.
     void keyPress(char key) override;
+    // Moves the cursor (extending the selection with extend) or deletes.
+    void keyDown(EditKey key, bool extend = false);
+    // Pasted text replaces the selection, character by character through
+    // the same filters as typing; it ends at the first line break.
+    void paste(const std::string& text);
+    // Takes the selection out of the text (cut, delete).
+    void deleteSelection() { replaceSelection(""); }
+
+  protected:
+    void captionReplaced() override;
+    // Entered by the program, an edit selects its whole text.
+    void focusEntering() override { selectAll(); }
+
+  private:
+    // The filters every typed or pasted character passes; false drops it.
+    bool accepts(char& key);
+    void replaceSelection(const std::string& insert);
+    void replace(size_t from, size_t to, const std::string& insert);
+    size_t cursor_ = 0;
+    size_t anchor_ = 0;
+    // Where the cursor goes when the text changes by editing.
+    std::optional<size_t> cursorAfterEdit_;
 };
 
 class ComboBox : public Control {
   public:
     ComboBox(Component* owner, std::string name) : Control(owner, std::move(name), "TComboBox") {}
+    bool tabStop() const override { return true; }
     const std::vector<std::string>& items() const { return items_; }
     void setItems(std::vector<std::string> items);
     void addItem(const std::string& item);
@@ -171,6 +230,7 @@ class TrackBar : public Control {
     int position() const { return position_; }
     void setPosition(int position);
     bool hasFont() const override { return false; }
+    bool tabStop() const override { return true; }
 
   private:
     int position_ = 0;

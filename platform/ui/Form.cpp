@@ -1,5 +1,8 @@
 #include "platform/ui/Form.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/app/Application.h"
 
 namespace qmv::platform {
@@ -94,6 +97,59 @@ int Form::showModal() {
     modal_ = false;
     if (visible()) hide();
     return modalResult;
+}
+
+void Form::setFocusedControl(Control* control) {
+    focused_ = control;
+    if (peer_ && visible()) peer_->focus(control);
+}
+
+namespace {
+
+bool usable(const Control& control) {
+    for (const Control* c = &control; c != nullptr; c = c->parent()) {
+        if (!c->visible() || !c->enabled()) return false;
+        if (dynamic_cast<const Form*>(c) != nullptr) break;
+    }
+    return true;
+}
+
+// A page control's controls are those of the page it shows.
+bool hiddenPage(const Control& parent, const Control& child) {
+    const auto* pages = dynamic_cast<const PageControl*>(&parent);
+    if (pages == nullptr || dynamic_cast<const TabSheet*>(&child) == nullptr) return false;
+    const TabSheet* shown = pages->activePage();
+    if (shown == nullptr) {
+        for (TabSheet* page : pages->pages()) {
+            if (page->tabVisible()) {
+                shown = page;
+                break;
+            }
+        }
+    }
+    return &child != shown;
+}
+
+void collectTabStops(const Control& parent, std::vector<Control*>& out) {
+    for (Control* child : parent.tabOrdered()) {
+        if (dynamic_cast<Form*>(child) != nullptr || !usable(*child)) continue;
+        if (hiddenPage(parent, *child)) continue;
+        if (child->tabStop()) out.push_back(child);
+        collectTabStops(*child, out);
+    }
+}
+
+}  // namespace
+
+Control* Form::nextTabStop(const Control* from, bool forward) const {
+    std::vector<Control*> stops;
+    collectTabStops(*this, stops);
+    if (stops.empty()) return nullptr;
+    auto it = std::find(stops.begin(), stops.end(), from);
+    if (it == stops.end()) return forward ? stops.front() : stops.back();
+    const size_t at = static_cast<size_t>(it - stops.begin());
+    const size_t n = stops.size();
+    return stops[forward ? (at + 1) % n : (at + n - 1) % n];
 }
 
 void Form::bringToFront() {

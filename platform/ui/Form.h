@@ -71,9 +71,16 @@ class Form : public Control {
     int modalResult = 0;
     void bringToFront();
 
-    // Focus inside this form.
+    // Focus inside this form. Setting it moves the window's focus at once
+    // when the control can take it (else at the next showing).
     Control* focusedControl() const { return focused_; }
-    void setFocusedControl(Control* control) { focused_ = control; }
+    void setFocusedControl(Control* control);
+    // The window system moved the focus (a click, Tab): recorded only.
+    void focusMoved(Control* control) { focused_ = control; }
+    // The next control Tab stops at after from (before it when backwards),
+    // in the Tab order of each parent: showing, enabled, wrapping round.
+    // The first (last) one when from is none of them; null when there is none.
+    Control* nextTabStop(const Control* from, bool forward = true) const;
 
     // Called by controls when their state changed.
     void controlChanged(Control& control, Property property);

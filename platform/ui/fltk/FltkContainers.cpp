@@ -24,6 +24,10 @@ FltkPanel::FltkPanel() : Fl_Group(0, 0, 0, 0) {
     prepare(*this, *this);
 }
 
+int FltkPanel::handle(int event) {
+    return tabKey(*this, event) ? 1 : Fl_Group::handle(event);
+}
+
 // ---- group box -------------------------------------------------------------------
 
 FltkGroupBox::FltkGroupBox() : Fl_Group(0, 0, 0, 0) {
@@ -34,6 +38,10 @@ FltkGroupBox::FltkGroupBox() : Fl_Group(0, 0, 0, 0) {
     // The caption is drawn by draw() on the frame, never outside.
     align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
     prepare(*this, *this);
+}
+
+int FltkGroupBox::handle(int event) {
+    return tabKey(*this, event) ? 1 : Fl_Group::handle(event);
 }
 
 void FltkGroupBox::draw() {
@@ -70,6 +78,7 @@ FltkTabs::FltkTabs() : Fl_Tabs(0, 0, 0, 0) {
 
 int FltkTabs::handle(int event) {
     if (blocked(*this, event)) return 1;
+    if (tabKey(*this, event)) return 1;
     return Fl_Tabs::handle(event);
 }
 
@@ -136,6 +145,10 @@ FltkTabSheet::FltkTabSheet() : Fl_Group(0, 0, 0, 0) {
     clip_children(1);  // children end at the box, as on the original
     box(FL_NO_BOX);
     prepare(*this, *this);
+}
+
+int FltkTabSheet::handle(int event) {
+    return tabKey(*this, event) ? 1 : Fl_Group::handle(event);
 }
 
 Rect FltkTabSheet::layoutBounds() const {

@@ -159,6 +159,44 @@ FltkTrackBar::FltkTrackBar() : Fl_Slider(0, 0, 0, 0) {
     prepare(*this, *this);
 }
 
+// The arrow keys move by the model's line size, the page keys by its page
+// size, Home and End to the ends, as the original's track bar does.
+int FltkTrackBar::handle(int event) {
+    if (blocked(*this, event)) return event == FL_KEYUP || event == FL_SHORTCUT ? 0 : 1;
+    if (event != FL_KEYBOARD || peer == nullptr || (Fl::event_state() & FL_CTRL) != 0)
+        return Fl_Slider::handle(event);
+    const auto& model = static_cast<const TrackBar&>(*control);
+    int to = model.position();
+    switch (Fl::event_key()) {
+        case FL_Left:
+        case FL_Up:
+            to -= model.lineSize;
+            break;
+        case FL_Right:
+        case FL_Down:
+            to += model.lineSize;
+            break;
+        case FL_Page_Up:
+            to -= model.pageSize;
+            break;
+        case FL_Page_Down:
+            to += model.pageSize;
+            break;
+        case FL_Home:
+            to = model.min;
+            break;
+        case FL_End:
+            to = model.max;
+            break;
+        default:
+            return Fl_Slider::handle(event);
+    }
+    peer->userInput(control, [to](Control& c) {
+        if (auto* bar = dynamic_cast<TrackBar*>(&c)) bar->setPosition(to);
+    });
+    return 1;
+}
+
 void FltkTrackBar::draw() {
     const int tickZone = std::min(8, h() / 3);
     const int sliderH = h() - tickZone;

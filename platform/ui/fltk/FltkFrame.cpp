@@ -43,6 +43,13 @@ bool blocked(const FltkLink& link, int event) {
     return isUserInput(event) && link.peer != nullptr && link.peer->inputBlocked();
 }
 
+bool tabKey(const FltkLink& link, int event) {
+    if (event != FL_KEYBOARD || Fl::event_key() != FL_Tab || link.peer == nullptr) return false;
+    if ((Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) != 0) return false;
+    link.peer->tabPressed((Fl::event_state() & FL_SHIFT) != 0);
+    return true;
+}
+
 }  // namespace fltkui
 
 using namespace fltkui;
@@ -64,7 +71,10 @@ int FltkFormWindow::handle(int event) {
     // A modal window opened later owns the input, as on the original system.
     if (blocked(*this, event)) return event == FL_KEYUP || event == FL_SHORTCUT ? 0 : 1;
     if (event == FL_HIDE && peer != nullptr) peer->unmapped();
-    return Fl_Double_Window::handle(event);
+    if (tabKey(*this, event)) return 1;
+    const int result = Fl_Double_Window::handle(event);
+    if (peer != nullptr) peer->focusSeen();
+    return result;
 }
 
 FltkMenuBar::FltkMenuBar(int x, int y, int w, int h) : Fl_Menu_Bar(x, y, w, h) {

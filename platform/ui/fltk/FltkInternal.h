@@ -131,6 +131,7 @@ class FltkPeer final : public FormPeer {
     void hide() override;
     void changed(Control& control, Property property) override;
     void bringToFront() override;
+    void focus(Control* control) override;
 
     Form& form() { return form_; }
     FltkBackend* backend() const { return backend_; }
@@ -155,10 +156,14 @@ class FltkPeer final : public FormPeer {
     // User input from the widgets: runs the action on the live control,
     // then shows what the model holds.
     void userInput(Control* control, const std::function<void(Control&)>& action);
-    void typed(FltkLink& link, char key);
     void editedInWidget(FltkLink& link, const std::string& value);
     void labelClicked(FltkLink& link, bool doubleClick);
     void closeRequested();
+    // Tab (backwards with Shift) was pressed in the window: the focus goes
+    // to the next control in the form's Tab order.
+    void tabPressed(bool backwards);
+    // After each event in the window: the model records where FLTK's focus went.
+    void focusSeen();
     void menuItemChosen(MenuItem* item);
     // FLTK saw the window unmapped while shown.
     void unmapped();
@@ -178,6 +183,8 @@ class FltkPeer final : public FormPeer {
     };
 
     static void onReconcile(void* self);
+    // The control whose widget holds (or contains) the widget.
+    Control* controlOf(const Fl_Widget* widget) const;
     static void onUnmapped(void* self);
 
     void collect(const Control& parent, std::vector<Control*>& out) const;
@@ -217,6 +224,7 @@ class FltkPeer final : public FormPeer {
     bool reconciling_ = false;
     bool reconcileQueued_ = false;
     bool hiding_ = false;
+    const Fl_Widget* seenFocus_ = nullptr;
     // Shown as the transient of a stay-on-top owner: stays on top with it.
     bool ownerAbove_ = false;
 };

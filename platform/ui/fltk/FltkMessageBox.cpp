@@ -18,6 +18,12 @@ constexpr int kButtonH = 23;
 constexpr int kButtonGap = 8;
 constexpr int kTextSize = 12;
 constexpr int kMaxTextWidth = 420;
+// FLTK draws a left-aligned label this far in from each side of its box.
+constexpr int kLabelInset = 3;
+// What a window manager's title bar takes besides the caption: the frame's
+// buttons and margins (openbox, xfwm and metacity take 80 to 100 pixels).
+constexpr int kTitleBarRoom = 100;
+constexpr int kTitleTextSize = 12;
 
 // The icon of a message box: a coloured sign with a letter.
 class MessageIcon final : public Fl_Box {
@@ -82,12 +88,16 @@ int FltkBackend::messageBox(const std::string& text, const std::string& caption,
         textH = 0;
         fl_measure(text.c_str(), textW, textH, 0);
     }
+    // The label's box is wider than the text by FLTK's inset on both sides.
+    textW += 2 * kLabelInset;
+    fl_font(FL_HELVETICA_BOLD, kTitleTextSize);
+    const int captionW = static_cast<int>(fl_width(caption.c_str())) + kTitleBarRoom;
     const int iconSpace = icon != 0 ? kIconSize + kMargin : 0;
     const int buttons = yesNo ? 2 : 1;
     const int buttonsW = buttons * kButtonW + (buttons - 1) * kButtonGap;
     const int contentH = std::max(textH, icon != 0 ? kIconSize : 0);
-    const int width =
-        std::max({kMargin + iconSpace + textW + kMargin, buttonsW + 2 * kMargin, 180});
+    const int width = std::max(
+        {kMargin + iconSpace + textW + kMargin, buttonsW + 2 * kMargin, captionW, 180});
     const int height = kMargin + contentH + kMargin + kButtonH + kMargin;
 
     Fl_Group::current(nullptr);

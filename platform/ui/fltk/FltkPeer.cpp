@@ -386,9 +386,49 @@ void FltkPeer::show() {
     FltkBackend::showOwned(*window_, owner, ownerAbove_);
     applyWindowState(fresh);
     if (backend_ != nullptr) backend_->windowsMoved();
-    if (Control* focused = form_.focusedControl()) {
-        if (Entry* e = entry(focused)) e->widget->take_focus();
+    // A form shows with the focus where the program put it, else on its
+    // first control in Tab order.
+    Control* focused = form_.focusedControl();
+    if (focused == nullptr || !isLive(focused)) focused = form_.nextTabStop(nullptr);
+    if (focused != nullptr) focus(focused);
+}
+
+void FltkPeer::focus(Control* control) {
+    if (!window_->shown() || !isLive(control)) return;
+    Entry* e = entry(control);
+    if (e == nullptr || !e->widget->visible_r() || !e->widget->active_r()) return;
+    e->widget->take_focus();
+    seenFocus_ = Fl::focus();
+    // Taking the focus may move an edit's cursor (FLTK looks at the last
+    // key): the widget shows the model's selection again.
+    e->binding->applyCaption();
+    e->binding->applyState();
+    redraw();
+}
+
+Control* FltkPeer::controlOf(const Fl_Widget* widget) const {
+    for (const Fl_Widget* w = widget; w != nullptr && w != window_; w = w->parent()) {
+        if (!isOurs(w)) continue;
+        for (const auto& [control, e] : entries_) {
+            if (e.widget == w) return e.control;
+        }
     }
+    return nullptr;
+}
+
+void FltkPeer::focusSeen() {
+    const Fl_Widget* now = Fl::focus();
+    if (now == seenFocus_) return;
+    seenFocus_ = now;
+    if (now == nullptr || now->window() != window_) return;
+    if (Control* control = controlOf(now)) form_.focusMoved(control);
+}
+
+void FltkPeer::tabPressed(bool backwards) {
+    Control* from = controlOf(Fl::focus());
+    Control* next = form_.nextTabStop(from, !backwards);
+    if (next == nullptr) return;
+    runHandler([next] { next->setFocus(); });
 }
 
 void FltkPeer::hide() {
@@ -413,7 +453,12 @@ void FltkPeer::onUnmapped(void* self) {
 }
 
 void FltkPeer::bringToFront() {
-    if (window_->shown()) window_->show();
+    if (!window_->shown()) return;
+    // Mapping it again restores a minimised window (ICCCM); the window
+    // manager is asked to activate it as well.
+    window_->show();
+    x11::activate(fl_display, fl_xid(window_));
+    XFlush(fl_display);
 }
 
 void FltkPeer::changed(Control& control, Property property) {
@@ -509,10 +554,6 @@ void FltkPeer::userInput(Control* control, const std::function<void(Control&)>& 
         e->binding->applyState();
         redraw();
     }
-}
-
-void FltkPeer::typed(FltkLink& link, char key) {
-    userInput(link.control, [key](Control& c) { c.keyPress(key); });
 }
 
 void FltkPeer::editedInWidget(FltkLink& link, const std::string& value) {

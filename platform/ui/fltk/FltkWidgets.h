@@ -40,6 +40,7 @@ class FltkMenuBar final : public Fl_Menu_Bar, public FltkLink {
 class FltkPanel final : public Fl_Group, public FltkBinding {
   public:
     FltkPanel();
+    int handle(int event) override;
     Fl_Widget& widget() override { return *this; }
     Fl_Group* childContainer() override { return this; }
 };
@@ -47,6 +48,7 @@ class FltkPanel final : public Fl_Group, public FltkBinding {
 class FltkGroupBox final : public Fl_Group, public FltkBinding {
   public:
     FltkGroupBox();
+    int handle(int event) override;
     Fl_Widget& widget() override { return *this; }
     Fl_Group* childContainer() override { return this; }
     Backdrop backdrop() const override { return Backdrop::Parent; }
@@ -73,6 +75,7 @@ class FltkTabs final : public Fl_Tabs, public FltkBinding {
 class FltkTabSheet final : public Fl_Group, public FltkBinding {
   public:
     FltkTabSheet();
+    int handle(int event) override;
     Fl_Widget& widget() override { return *this; }
     Fl_Group* childContainer() override { return this; }
     Rect layoutBounds() const override;
@@ -129,6 +132,7 @@ class FltkButton final : public Fl_Button, public FltkBinding {
 class FltkTrackBar final : public Fl_Slider, public FltkBinding {
   public:
     FltkTrackBar();
+    int handle(int event) override;
     int tickFrequency = 1;
     Fl_Widget& widget() override { return *this; }
     Backdrop backdrop() const override { return Backdrop::Parent; }
@@ -172,9 +176,10 @@ class FltkShape final : public Fl_Box, public FltkBinding {
 
 // ---- text entry ----------------------------------------------------------------
 
-// An edit: typed characters go to the model's keyPress (whose filters may
-// drop them) and the widget then shows the model's text. Base is Fl_Input,
-// or Fl_Int_Input for a digits-only edit.
+// An edit: typed characters, the editing keys and pasted text go to the
+// model (whose filters may drop characters) and the widget then shows the
+// model's text and selection. Base is Fl_Input, or Fl_Int_Input for a
+// digits-only edit.
 template <class Base>
 class FltkEdit final : public Base, public FltkBinding {
   public:
@@ -189,9 +194,9 @@ class FltkEdit final : public Base, public FltkBinding {
 };
 
 // A password edit: shows the model's password character once per
-// character of its text; the text itself stays in the model. Typing goes to
-// keyPress as in any edit; pasting and deleting are done on the model's text
-// at the same character positions.
+// character of its text; the text itself stays in the model. Keys and paste
+// reach the model as in any edit, at the same character positions; nothing
+// is copied, cut or undone.
 class FltkSecretEdit final : public Fl_Input, public FltkBinding {
   public:
     FltkSecretEdit();
@@ -202,10 +207,6 @@ class FltkSecretEdit final : public Fl_Input, public FltkBinding {
     void applyCaption() override;
     void applyFont(Fl_Font face, int size, Fl_Color color) override;
     void applyState() override { applyCaption(); }
-
-  private:
-    // The model's text with [from, to) (in characters) replaced by insert.
-    std::string edited(int from, int to, const std::string& insert) const;
 };
 
 class FltkComboBox final : public Fl_Input_Choice, public FltkBinding {
@@ -250,11 +251,18 @@ class FltkGrid final : public Fl_Table, public FltkBinding {
     void draw_cell(TableContext context, int row, int col, int x, int y, int w, int h) override;
 };
 
+// The event handling of both edits; widgetHandle is the widget class's own.
+int editHandle(Fl_Input& input, FltkBinding& binding, int event,
+               const std::function<int(int)>& widgetHandle);
+
 namespace fltkui {
 // Prepares a new widget of ours: plain labels, callback to its binding.
 void prepare(Fl_Widget& widget, FltkBinding& binding);
 // True when input to the widget is held back by a modal window.
 bool blocked(const FltkLink& link, int event);
+// Tab and Shift+Tab move the focus in the form's Tab order, not FLTK's
+// order of widgets: true when the event was that key and the focus moved.
+bool tabKey(const FltkLink& link, int event);
 }  // namespace fltkui
 
 }  // namespace qmv::platform

@@ -131,6 +131,19 @@ void setAbove(Display* display, ::Window window, bool above, bool fresh) {
     XSendEvent(display, root, 0, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
+void activate(Display* display, ::Window window) {
+    if (display == nullptr || window == 0) return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atom(display, "_NET_ACTIVE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = kSourceApplication;
+    event.xclient.data.l[1] = CurrentTime;
+    const ::Window root = DefaultRootWindow(display);
+    XSendEvent(display, root, 0, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
 bool aboveInProperty(Display* display, ::Window window) {
     const std::vector<Atom> atoms = atomList(display, window, atom(display, "_NET_WM_STATE"));
     return std::find(atoms.begin(), atoms.end(), atom(display, "_NET_WM_STATE_ABOVE")) !=

@@ -34,6 +34,9 @@ inline constexpr long kMwmFuncClose = 32;
 
 // True when the window manager has iconified the window (WM_STATE).
 bool iconic(Display* display, ::Window window);
+// Asks the window manager to restore (when minimised), raise and activate
+// the window (_NET_ACTIVE_WINDOW, from an application).
+void activate(Display* display, ::Window window);
 
 // The desktop's work area (_NET_WORKAREA of the current desktop, as the
 // window manager keeps it up to date); false when no window manager sets it.
