@@ -285,6 +285,15 @@ TKRSetFormDesign::TKRSetFormDesign(platform::Component* owner)
     buildLoginPanel();
     OK_cmd = add<platform::Button>(*this, "OK_cmd", *this, kOkButton, "&OK");
     Cancel_cmd = add<platform::Button>(*this, "Cancel_cmd", *this, kCancelButton, "&Cancel");
+
+    // Tab goes down the left column, through the e-mail settings (the panel
+    // or the group, whichever shows), then the alarm table and the column
+    // to its right.
+    Control* const tabOrder[] = {MonitorGBox,   TransparentGBox, LoginGBox, EmailGBox,
+                                 AlarmItemGBox, AlarmTypeGBox,   LogGBox,   Language_cmb,
+                                 OK_cmd,        Cancel_cmd};
+    int order = 0;
+    for (Control* control : tabOrder) control->setTabOrder(order++);
 }
 
 void TKRSetFormDesign::buildMonitorGroup() {

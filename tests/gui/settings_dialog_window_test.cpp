@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "monitor/settings/SettingsFile.h"
 #include "monitor/shell/KRSetForm.h"
@@ -53,6 +55,49 @@ class SettingsDialogWindowTest : public ::testing::Test {
         }
     }
 
+    // Makes the main window and the dialog; inside runs in the open dialog,
+    // a message box it shows is answered, and OK or Cancel closes it.
+    void withOpenDialog(const std::function<void(TKRSetForm&)>& inside) {
+        auto& main = root.make<TMainForm>(services, state, settings, tables, steps);
+        main.FormCreate();
+        app.mainForm = &main;
+        auto& dialog = root.make<TKRSetForm>(services, state, settings, tables, main);
+        main.KRSetForm = &dialog;
+        main.show();
+        app.runFor(100);
+        platform::Timer boxWatch(nullptr, "BoxWatch", 200, true);
+        boxWatch.setOnTimer([&](platform::Timer&) {
+            if (Fl_Window* box = backend.messageBoxWindow()) {
+                ++boxesAnswered;
+                for (int i = 0; i < box->children(); ++i) {
+                    if (box->child(i)->label() != nullptr) boxTexts += box->child(i)->label();
+                }
+                box->do_callback();
+            }
+        });
+        bool ran = false;
+        dialog.onShow = [&](platform::Form&) {
+            dialog.FormShow();
+            app.post([&] {
+                inside(dialog);
+                ran = true;
+                if (dialog.visible()) backend.widgetOf(*dialog.Cancel_cmd)->do_callback();
+            });
+        };
+        main.SetupMenuClick();
+        EXPECT_TRUE(ran);
+        main.hide();
+        app.runFor(100);
+    }
+
+    void press(platform::Control& anyOnForm, int keysym, const char* text = "") {
+        typeKey(dynamic_cast<Fl_Window*>(backend.widgetOf(*anyOnForm.form())), keysym, text);
+    }
+
+    Fl_Widget* widget(const platform::Control& control) { return backend.widgetOf(control); }
+
+    int boxesAnswered = 0;
+    std::string boxTexts;
     test::TempFolder folder;
     test::FakeHost host{folder};
     test::FakeOs os;
@@ -139,6 +184,81 @@ TEST_F(SettingsDialogWindowTest, SetupChangesDetectTimeAndALimitOfTheRunningMoni
     EXPECT_TRUE(main.alarms().bit(kCpuHigh));
     main.hide();
     app.runFor(100);
+}
+
+TEST_F(SettingsDialogWindowTest, TypingOverATabbedFieldsSelectionIsWhatOkSaves) {
+    folder.write("appdata/QMV ORVESTA/QMV ORVESTA.ini",
+                 "[Alarm]\nCPU Max=60\nCPU Min=20\nCPU Temperature Alarm Enable=1\n"
+                 "[Log]\nRecord Time=1\n");
+    withOpenDialog([&](TKRSetForm& dialog) {
+        dialog.MinCPU_Edit->setFocus();
+        press(dialog, FL_Tab);
+        ASSERT_EQ(Fl::focus(), widget(*dialog.MaxCPU_Edit));
+        press(dialog, '7', "7");
+        press(dialog, '0', "0");
+        EXPECT_STREQ(dynamic_cast<Fl_Input*>(widget(*dialog.MaxCPU_Edit))->value(), "70");
+        widget(*dialog.OK_cmd)->do_callback();
+    });
+    EXPECT_EQ(boxesAnswered, 0) << boxTexts;
+    AppSettings saved;
+    LoadSettings(saved, host);
+    EXPECT_EQ(saved.CpuMax, 70);
+}
+
+TEST_F(SettingsDialogWindowTest, PasswordPanelMovesTheFocusWhereTheUserTypesNext) {
+    withOpenDialog([&](TKRSetForm& dialog) {
+        widget(*dialog.ChangePass_chk)->do_callback();
+        EXPECT_EQ(Fl::focus(), widget(*dialog.N1Password_txt));
+        widget(*dialog.ChangePass_chk)->do_callback();
+        EXPECT_EQ(Fl::focus(), widget(*dialog.edPasswd));
+
+        // A wrong password: message 50, and the password field has the focus again.
+        press(dialog, 'x', "x");
+        Fl::focus(widget(*dialog.Password_OK_cmd));
+        widget(*dialog.Password_OK_cmd)->do_callback();
+        EXPECT_EQ(boxesAnswered, 1);
+        EXPECT_EQ(Fl::focus(), widget(*dialog.edPasswd));
+        EXPECT_EQ(dialog.edPasswd->text(), "x");
+    });
+}
+
+// The top-level group (or control) of the focused widget, for each Tab.
+TEST_F(SettingsDialogWindowTest, TabGoesThroughTheGroupsInTheirOrder) {
+    folder.write("appdata/QMV ORVESTA/QMV ORVESTA.ini",
+                 "[Alarm]\nCPU Temperature Alarm Enable=1\n[Log]\nEnable=1\n");
+    std::vector<std::string> visited;
+    withOpenDialog([&](TKRSetForm& dialog) {
+        dialog.DetectTime_Edit->setFocus();
+        for (int i = 0; i < 60 && visited.size() < 10; ++i) {
+            platform::Control* focused = dialog.focusedControl();
+            ASSERT_NE(focused, nullptr);
+            while (focused->parent() != &dialog) focused = focused->parent();
+            ASSERT_EQ(Fl::focus()->window(), widget(dialog));
+            if (visited.empty() || visited.back() != focused->name())
+                visited.push_back(focused->name());
+            press(dialog, FL_Tab);
+        }
+    });
+    const std::vector<std::string> groups{
+        "MonitorGBox", "TransparentGBox", "LoginGBox", "AlarmItemGBox", "AlarmTypeGBox",
+        "LogGBox",     "Language_cmb",    "OK_cmd",    "Cancel_cmd",    "MonitorGBox"};
+    EXPECT_EQ(visited, groups);
+}
+
+TEST_F(SettingsDialogWindowTest, TransparencyKeysStepByTen) {
+    withOpenDialog([&](TKRSetForm& dialog) {
+        platform::TrackBar& bar = *dialog.TransparentTrackBar;
+        bar.setFocus();
+        ASSERT_EQ(Fl::focus(), widget(bar));
+        press(dialog, FL_Right);
+        EXPECT_EQ(bar.position(), 10);
+        press(dialog, FL_Page_Down);
+        EXPECT_EQ(bar.position(), 20);
+        press(dialog, FL_Left);
+        EXPECT_EQ(bar.position(), 10);
+        press(dialog, FL_End);
+        EXPECT_EQ(bar.position(), 90);
+    });
 }
 
 }  // namespace
