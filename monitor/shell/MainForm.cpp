@@ -266,7 +266,12 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::SetupMenuClick() {
-    if (KRSetForm == nullptr || KRSetForm->visible()) return;
+    if (KRSetForm == nullptr) return;
+    if (KRSetForm->visible()) {
+        // Open already, maybe minimised or under other windows: bring it back.
+        KRSetForm->bringToFront();
+        return;
+    }
     LogTimer->setEnabled(false);
     MonitorTimer->setEnabled(false);
     const auto closing = closing_;

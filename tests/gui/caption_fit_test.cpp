@@ -172,4 +172,34 @@ TEST_F(CaptionFitTest, PopupAndRaidInfoCaptionsFit) {
     }
 }
 
+// A message box shows a text that fits its widest line on one line (FLTK
+// draws a label inset from its box) and is wide enough that a title bar
+// does not cut its caption short.
+TEST_F(CaptionFitTest, MessageBoxesKeepShortTextsOnOneLineAndShowTheirCaption) {
+    const char* const texts[] = {"The detect time must be at least 1000 ms.", "Saved.",
+                                 "Die Abfragezeit muss mindestens 1000 ms betragen."};
+    for (const char* text : texts) {
+        bool inspected = false;
+        app.post([&] {
+            Fl_Window* box = backend.messageBoxWindow();
+            ASSERT_NE(box, nullptr);
+            for (int i = 0; i < box->children(); ++i) {
+                const Fl_Widget* w = box->child(i);
+                if (w->label() == nullptr || std::string(w->label()) != text) continue;
+                fl_font(w->labelfont(), w->labelsize());
+                int tw = w->w() - 6;  // FLTK's inset of a left-aligned label, both sides
+                int th = 0;
+                fl_measure(w->label(), tw, th, 0);
+                EXPECT_EQ(th, fl_height()) << text;
+                inspected = true;
+            }
+            fl_font(FL_HELVETICA_BOLD, 12);
+            EXPECT_GE(box->w(), static_cast<int>(fl_width("QMV ORVESTA")) + 80) << text;
+            box->do_callback();
+        });
+        backend.messageBox(text, "QMV ORVESTA", mb::Ok | mb::IconWarning);
+        EXPECT_TRUE(inspected) << text;
+    }
+}
+
 }  // namespace
