@@ -49,15 +49,16 @@ TEST_F(ModelSelectWindow, ListsIniFilesOfAnyCaseButNotHiddenOrOtherFiles) {
     Installation setup(
         {"alpha.ini", "BETA.INI", "Gamma.Ini", ".hidden.ini", "notes.txt", "default", "ini"});
     TForm1& form = open(setup.base());
-    auto items = form.Model_cmb->items();
-    std::sort(items.begin(), items.end());
-    EXPECT_EQ(items, (std::vector<std::string>{"BETA", "Gamma", "alpha"}));
-    // Item 0 in the file system's order is selected.
+    // Sorted by name, letters of either case together; the first is selected.
+    EXPECT_EQ(form.Model_cmb->items(), (std::vector<std::string>{"alpha", "BETA", "Gamma"}));
     EXPECT_EQ(form.Model_cmb->itemIndex(), 0);
-    EXPECT_EQ(form.Model_cmb->text(), form.Model_cmb->items()[0]);
+    EXPECT_EQ(form.Model_cmb->text(), "alpha");
     EXPECT_EQ(form.caption(), "System Model Select");
     EXPECT_EQ(form.clientWidth(), 396);
     EXPECT_EQ(form.clientHeight(), 177);
+    // No border icons: no close box, no minimise, no maximise.
+    EXPECT_FALSE(form.borderIcons.systemMenu);
+    EXPECT_FALSE(form.minimizeButton());
 }
 
 TEST_F(ModelSelectWindow, NextInstallsTheChosenModelForEveryUserAndEndsTheProgram) {
@@ -74,6 +75,22 @@ TEST_F(ModelSelectWindow, NextInstallsTheChosenModelForEveryUserAndEndsTheProgra
     EXPECT_TRUE(platform.app.terminated());
     EXPECT_NE(platform.output.str().find("Installed: " + setup.base() + kSettingsFileName),
               std::string::npos);
+}
+
+TEST_F(ModelSelectWindow, AModelWhoseExtensionIsInCapitalsInstallsItsOwnFile) {
+    Installation setup({"X.INI", "Y.Ini", "default"});
+    struct Case {
+        const char* chosen;
+        const char* installed;
+    } cases[] = {{"X", "X.INI"}, {"Y", "Y.Ini"}, {"x", "default"}, {"y", "default"}};
+    for (const Case& c : cases) {
+        TForm1& form = open(setup.base());
+        form.Model_cmb->setTypedText(c.chosen);
+        form.Next_cmdClick();
+        EXPECT_TRUE(form.installed()) << c.chosen;
+        EXPECT_EQ(setup.installed(), std::string("[Model]\nName=") + c.installed + "\n")
+            << c.chosen;
+    }
 }
 
 TEST_F(ModelSelectWindow, RunningTwiceReplacesTheInstalledFile) {

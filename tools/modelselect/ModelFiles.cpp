@@ -27,20 +27,37 @@ bool isHidden(const std::string& fileName) {
     return !fileName.empty() && fileName.front() == '.';
 }
 
+bool isModelFile(const fs::path& path) {
+    return !isHidden(path.filename().string()) &&
+           lowerCase(path.extension().string()) == kModelExtension;
+}
+
+// Calls found with each model file of the folder until it returns false.
+void forEachModelFile(const fs::path& folder, const std::function<bool(const fs::path&)>& found) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (isModelFile(it->path()) && !found(it->path())) return;
+    }
+}
+
+// By name as a person reads a list: letters of either case together.
+bool listedBefore(const std::string& a, const std::string& b) {
+    const std::string la = lowerCase(a);
+    const std::string lb = lowerCase(b);
+    return la != lb ? la < lb : a < b;
+}
+
 }  // namespace
 
 std::vector<std::string> ListModelFiles(const fs::path& folder,
                                         const std::function<void()>& afterEach) {
     std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path& path = it->path();
-        const std::string fileName = path.filename().string();
-        if (isHidden(fileName)) continue;
-        if (lowerCase(path.extension().string()) != kModelExtension) continue;
+    forEachModelFile(folder, [&](const fs::path& path) {
         names.push_back(path.stem().string());
         if (afterEach) afterEach();
-    }
+        return true;
+    });
+    std::sort(names.begin(), names.end(), listedBefore);
     return names;
 }
 
@@ -49,12 +66,16 @@ bool escapesModelFolder(const std::string& name) {
 }
 
 fs::path modelSource(const std::string& modelFolder, const std::string& name) {
+    fs::path own;
     if (!escapesModelFolder(name)) {
-        const fs::path own = modelFolder + name + kModelExtension;
-        std::error_code ec;
-        if (fs::exists(own, ec)) return own;
+        // The file the list shows under that name, whatever the case of its extension.
+        forEachModelFile(modelFolder, [&](const fs::path& path) {
+            if (path.stem().string() != name) return true;
+            own = path;
+            return false;
+        });
     }
-    return modelFolder + kFallbackModel;
+    return own.empty() ? fs::path(modelFolder + kFallbackModel) : own;
 }
 
 int installSettingsFile(const fs::path& source, const fs::path& target) {

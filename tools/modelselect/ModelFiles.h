@@ -15,8 +15,9 @@ inline constexpr const char kSettingsFileName[] = "QMV ORVESTA.ini";
 inline constexpr const char kFallbackModel[] = "default";
 
 // The names, without extension, of the files in folder whose extension is
-// ".ini" in any case, in the order the file system lists them. Hidden files
-// (names starting with a dot) are skipped. afterEach runs after every name.
+// ".ini" in any case, sorted by name (letters of either case together).
+// Hidden files (names starting with a dot) are skipped. afterEach runs after
+// every name.
 std::vector<std::string> ListModelFiles(const std::filesystem::path& folder,
                                         const std::function<void()>& afterEach = {});
 
@@ -24,8 +25,9 @@ std::vector<std::string> ListModelFiles(const std::filesystem::path& folder,
 // holding a path separator or "..".
 bool escapesModelFolder(const std::string& name);
 
-// The file to install for a chosen name: the model's own file when it exists
-// (and the name stays inside the folder), the fallback file otherwise.
+// The file to install for a chosen name: the model file the list shows
+// under exactly that name (its extension in any case) when there is one and
+// the name stays inside the folder, the fallback file otherwise.
 std::filesystem::path modelSource(const std::string& modelFolder, const std::string& name);
 
 // Copies source over target atomically with mode 0644. Returns 0 or the

@@ -40,6 +40,7 @@ std::string withTrailingSeparator(std::string folder) {
 TForm1::TForm1(platform::Component* owner, platform::Application& app)
     : Form(owner, "Form1", "TForm1"), app_(app) {
     borderStyle = platform::BorderStyle::Single;
+    borderIcons = platform::BorderIcons{false, false, false};
     position = platform::FormPosition::ScreenCenter;
     setFont(designFont(kFontPoints));
     setCaption(kCaption);
