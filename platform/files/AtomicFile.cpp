@@ -85,13 +85,16 @@ int writeFileAtomically(const fs::path& path, std::string_view data, FileMode mo
     // Replace the file a symbolic link names rather than the link itself.
     fs::path target = path;
     std::error_code ec;
-    if (fs::is_symlink(path, ec)) {
+    if (mode.followLink && fs::is_symlink(path, ec)) {
         fs::path resolved = fs::canonical(path, ec);
         if (!ec) target = std::move(resolved);
     }
 
     struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
+    // A link that is not followed is replaced like a missing file.
+    const bool exists =
+        (mode.followLink ? ::stat(target.c_str(), &st) : ::lstat(target.c_str(), &st)) == 0 &&
+        !S_ISLNK(st.st_mode);
     if (exists) {
         // Not a file, or a file we may not write, even though the folder
         // would allow the rename.
@@ -101,7 +104,7 @@ int writeFileAtomically(const fs::path& path, std::string_view data, FileMode mo
         // so for a privileged user too, as a read-only file does on the
         // system the settings files come from.
         if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
-    } else if (errno != ENOENT) {
+    } else if (errno != ENOENT && !S_ISLNK(st.st_mode)) {
         return errno;
     }
 

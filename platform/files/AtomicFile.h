@@ -24,6 +24,8 @@ struct FileMode {
     // seconds, whose loss in a crash costs nothing. Readers still see the
     // old content or the new.
     bool durable = true;
+    // False replaces a symbolic link at path itself, never the file it names.
+    bool followLink = true;
 };
 
 // Writes data to path atomically: a temporary file in the same folder is

@@ -180,7 +180,9 @@ std::string shellLinkBytes(const ShellLink& link) {
 }
 
 int saveShellLink(const ShellLink& link, const std::filesystem::path& file) {
-    return writeFileAtomically(file, shellLinkBytes(link), {kLinkMode});
+    // A link file is replaced where it lies, never through a symbolic link.
+    return writeFileAtomically(file, shellLinkBytes(link),
+                               {.force = kLinkMode, .followLink = false});
 }
 
 }  // namespace qmv::platform

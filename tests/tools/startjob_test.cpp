@@ -2,6 +2,7 @@
 // the common shell folders, the file dialogs, and the password kept out of
 // our files and output.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -79,6 +80,27 @@ TEST_F(Startjob, TheWindowAsDesigned) {
     EXPECT_EQ(f.Script_cmd->caption(), "Create Script && Shortcuts");
     EXPECT_EQ(f.JOBPath_txt->text(), job());
     EXPECT_GE(f.JOBPath_txt->bounds().top, f.clientHeight());  // below the client area
+    EXPECT_TRUE(f.minimizeButton());
+    EXPECT_FALSE(f.borderIcons.maximize);
+}
+
+// A shortcut path that is a symbolic link is replaced itself: the file it
+// names (written as root, it could be any file) stays as it was.
+TEST_F(Startjob, ShortcutsThatAreSymbolicLinksAreReplacedNotWhatTheyName) {
+    tool.write("victim", "keep");
+    fs::create_symlink(tool / "victim", tool / kShortcutName);
+    fs::create_directories(shellFile(kPlaces[0]).parent_path());
+    fs::create_symlink(tool / "victim", shellFile(kPlaces[0]));
+    TForm1& f = open();
+    f.User_txt->setText("admin");
+    f.Password_txt->setText("pw");
+    f.Script_cmdClick();
+    EXPECT_EQ(tool.read("victim"), "keep");
+    EXPECT_FALSE(fs::is_symlink(f.newShortcut()));
+    EXPECT_FALSE(fs::is_symlink(shellFile(kPlaces[0])));
+    EXPECT_EQ(test::readFile(shellFile(kPlaces[0])), test::readFile(f.newShortcut()));
+    EXPECT_FALSE(f.failed());
+    EXPECT_EQ(messages(), std::vector<std::string>{text::kReplaced});
 }
 
 TEST_F(Startjob, AccountPassesUnquotedPathsQuotedAndNothingIsReplacedWhereNoShortcutWas) {
@@ -135,6 +157,7 @@ TEST_F(Startjob, WithoutTheToolAnOlderJobFileIsUsedAndWithoutOneNothingIsMade) {
         f.Script_cmdClick();
         EXPECT_EQ(messages(), c.messages);
         EXPECT_EQ(fs::exists(f.newShortcut()), c.shortcut);
+        EXPECT_EQ(f.failed(), !c.shortcut);
         EXPECT_TRUE(shell.cpau().commandLines().empty());
     }
 }
@@ -146,6 +169,7 @@ TEST_F(Startjob, AJobFileNotMadeInTimeStopsEverything) {
     EXPECT_EQ(shell.cpau().commandLines().size(), 1u);
     EXPECT_EQ(messages(), std::vector<std::string>{text::kJobFailed});
     EXPECT_FALSE(fs::exists(f.newShortcut()));
+    EXPECT_TRUE(f.failed());
 }
 
 TEST_F(Startjob, DialogsTakeOnlyFilesWithTheirExtension) {
@@ -239,6 +263,31 @@ TEST(StartjobProgram, WithoutWindowsTakesTheAccountFromStandardInput) {
     EXPECT_NE(tool.read("QMV.job").find("user=night admin\n"), std::string::npos);
     EXPECT_EQ(state.read("shell/Desktop/QMV ORVESTA.lnk"), tool.read("QMV ORVESTA.lnk"));
     EXPECT_EQ(state.read("cpau/commands.log").find("secret"), std::string::npos);
+}
+
+// A run that stops at a failure ends with a failure, for the script that ran it.
+TEST(StartjobProgram, WithoutWindowsAFailedRunEndsWithStatusOne) {
+    struct Case {
+        const char* what;
+        bool withTool;
+        const char* lastMessage;
+    } cases[] = {{"job file not made", true, "Create script file fail!!"},
+                 {"no shortcut", false, "Not found QMV ORVESTA shortcut file!!"}};
+    for (const Case& c : cases) {
+        test::TempFolder tool;
+        test::TempFolder state;
+        fs::copy_file(fs::path(QMV_BIN_DIR) / "Startjob", tool / "Startjob");
+        if (c.withTool) fs::copy_file(fs::path(QMV_BIN_DIR) / "CPAU.exe", tool / "CPAU.exe");
+        fs::create_directory(tool / "QMV.job");  // no job file can be written there
+        const std::string command =
+            "printf 'admin\\npw\\n' | QMV_UI=headless QMV_CLOCK=virtual "
+            "QMV_MACHINE_STATE='" +
+            state.path().string() + "' '" + (tool / "Startjob").string() + "' 2>&1";
+        int status = 0;
+        const std::string output = commandOutput(command, status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.what << ": " << output;
+        EXPECT_NE(output.find(c.lastMessage), std::string::npos) << c.what << ": " << output;
+    }
 }
 
 }  // namespace

@@ -78,6 +78,7 @@ TForm1::TForm1(platform::Component* owner, platform::Application& app, platform:
                std::string toolFolder)
     : Form(owner, "Form1", "TForm1"), app_(app), shell_(shell), toolFolder_(std::move(toolFolder)) {
     borderStyle = platform::BorderStyle::Single;
+    borderIcons.maximize = false;
     position = platform::FormPosition::ScreenCenter;
     setCaption(kCaption);
     setClientSize(kClientWidth, kClientHeight);
@@ -144,6 +145,7 @@ void TForm1::ScriptPath_cmdClick() {
 
 void TForm1::Script_cmdClick() {
     const std::string job = JOBPath_txt->text();
+    failed_ = true;
     if (!encodeJob(job)) return;
     createShortcut(job);
     replaceShortcuts();
@@ -190,12 +192,14 @@ void TForm1::replaceShortcuts() {
         message(text::kNoShortcut);
         return;
     }
+    failed_ = false;
     for (const ShortcutPlace& place : kPlaces) {
         const std::string folder = shell_.folderPath(place.folder);
         if (folder.empty()) continue;
         const std::string target = folder + place.path;
         // Only places that hold the monitor's shortcut already.
-        if (fileExists(target)) platform::writeFileAtomically(target, *bytes, {0644});
+        if (fileExists(target))
+            platform::writeFileAtomically(target, *bytes, {.force = 0644, .followLink = false});
     }
     message(text::kReplaced);
 }

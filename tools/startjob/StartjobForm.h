@@ -57,6 +57,9 @@ class TForm1 : public platform::Form {
 
     const std::string& toolFolder() const { return toolFolder_; }
     std::string newShortcut() const { return toolFolder_ + kShortcutName; }
+    // True when the last press of Script_cmd stopped without replacing the
+    // shortcuts (no job file made, no shortcut to copy).
+    bool failed() const { return failed_; }
 
   private:
     void message(const std::string& text);
@@ -68,6 +71,7 @@ class TForm1 : public platform::Form {
     platform::Application& app_;
     platform::Shell& shell_;
     std::string toolFolder_;
+    bool failed_ = false;
 };
 
 }  // namespace qmv::startjob

@@ -53,7 +53,7 @@ int run() {
             form.User_txt->setText(user);
             form.Password_txt->setText(password);
             form.Script_cmd->click();
-            return 0;
+            return form.failed() ? 1 : 0;
         }
         app.run();
     } catch (const std::exception& error) {
