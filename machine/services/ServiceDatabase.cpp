@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "machine/os/CaselessNames.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/system/Host.h"
+#include "platform/system/PrivateFolder.h"
 #include "platform/system/RunEnvironment.h"
 
 namespace qmv::machine {
@@ -134,8 +136,11 @@ ServiceDatabase::ServiceDatabase(std::filesystem::path stateFolder,
 std::filesystem::path ServiceDatabase::defaultStateFolder() {
     if (std::string s = platform::runvar::machineStateFolder(); !s.empty()) return s;
     std::filesystem::path home = platform::realHost().stateHome();
-    if (home.empty()) home = "/tmp";  // no HOME either: a machine state still has a place
-    return home / "qmv-orvesta" / "machine";
+    if (!home.empty()) return home / "qmv-orvesta" / "machine";
+    // No HOME either: a folder of the user's own, never one others can write.
+    const std::filesystem::path own = platform::privateTempFolder("qmv-orvesta");
+    if (own.empty()) throw std::runtime_error("no private folder for the machine's state");
+    return own / "machine";
 }
 
 std::unique_ptr<platform::ServiceManager> ServiceDatabase::openManager() {

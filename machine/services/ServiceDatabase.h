@@ -26,7 +26,8 @@ class ServiceDatabase final : public platform::ServiceControl {
     uint32_t lastError() const override { return lastError_; }
 
     // The default state folder: QMV_MACHINE_STATE, else the XDG state home's
-    // "qmv-orvesta/machine".
+    // "qmv-orvesta/machine", else "machine" in the user's private temporary
+    // folder (throws std::runtime_error when there is none).
     static std::filesystem::path defaultStateFolder();
 
     struct Record {

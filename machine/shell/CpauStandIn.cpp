@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "machine/shell/CommandLine.h"
 #include "platform/files/AtomicFile.h"
@@ -31,11 +32,31 @@ struct Parsed {
     std::map<std::string, std::pair<std::size_t, std::size_t>> spans;  // of the value
 };
 
+// The password is typed by a person and passed unquoted: it runs from "-p"
+// to the last "-ex" (the program, quoted, comes last), whatever blanks or
+// switch words it holds.
 Parsed parse(const std::string& line) {
+    const std::vector<CommandWord> words = splitCommandLine(line);
+    std::size_t passwordSwitch = words.size();
+    std::size_t programSwitch = words.size();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i].text == "-p") {
+            passwordSwitch = i;
+            break;
+        }
+    }
+    for (std::size_t i = words.size(); i-- > passwordSwitch + 1;) {
+        if (words[i].text == "-ex") {
+            programSwitch = i;
+            break;
+        }
+    }
     Parsed parsed;
     std::string current;
-    for (const CommandWord& word : splitCommandLine(line)) {
-        if (isSwitch(word.text)) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const CommandWord& word = words[i];
+        const bool inPassword = i > passwordSwitch && i < programSwitch;
+        if (!inPassword && isSwitch(word.text)) {
             current = word.text;
             parsed.values[current];
             continue;
