@@ -194,7 +194,7 @@ TEST_F(CaptionFitTest, MessageBoxesKeepShortTextsOnOneLineAndShowTheirCaption) {
                 inspected = true;
             }
             fl_font(FL_HELVETICA_BOLD, 12);
-            EXPECT_GE(box->w(), static_cast<int>(fl_width("QMV ORVESTA")) + 80) << text;
+            EXPECT_GE(box->w(), static_cast<int>(fl_width("QMV ORVESTA")) + 140) << text;
             box->do_callback();
         });
         backend.messageBox(text, "QMV ORVESTA", mb::Ok | mb::IconWarning);

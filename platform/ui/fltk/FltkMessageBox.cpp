@@ -20,9 +20,9 @@ constexpr int kTextSize = 12;
 constexpr int kMaxTextWidth = 420;
 // FLTK draws a left-aligned label this far in from each side of its box.
 constexpr int kLabelInset = 3;
-// What a window manager's title bar takes besides the caption: the frame's
-// buttons and margins (openbox, xfwm and metacity take 80 to 100 pixels).
-constexpr int kTitleBarRoom = 100;
+// What a window manager's title bar takes besides the caption: its icon,
+// the frame's three buttons and margins (openbox takes about 140 pixels).
+constexpr int kTitleBarRoom = 140;
 constexpr int kTitleTextSize = 12;
 
 // The icon of a message box: a coloured sign with a letter.
@@ -96,8 +96,8 @@ int FltkBackend::messageBox(const std::string& text, const std::string& caption,
     const int buttons = yesNo ? 2 : 1;
     const int buttonsW = buttons * kButtonW + (buttons - 1) * kButtonGap;
     const int contentH = std::max(textH, icon != 0 ? kIconSize : 0);
-    const int width = std::max(
-        {kMargin + iconSpace + textW + kMargin, buttonsW + 2 * kMargin, captionW, 180});
+    const int width =
+        std::max({kMargin + iconSpace + textW + kMargin, buttonsW + 2 * kMargin, captionW, 180});
     const int height = kMargin + contentH + kMargin + kButtonH + kMargin;
 
     Fl_Group::current(nullptr);
