@@ -181,8 +181,10 @@ std::string shellLinkBytes(const ShellLink& link) {
 
 int saveShellLink(const ShellLink& link, const std::filesystem::path& file) {
     // A link file is replaced where it lies, never through a symbolic link.
-    return writeFileAtomically(file, shellLinkBytes(link),
-                               {.force = kLinkMode, .followLink = false});
+    FileMode mode;
+    mode.force = kLinkMode;
+    mode.followLink = false;
+    return writeFileAtomically(file, shellLinkBytes(link), mode);
 }
 
 }  // namespace qmv::platform

@@ -37,6 +37,8 @@ constexpr const char kStartVerb[] = "open";
 constexpr char Q = '"';
 constexpr int64_t kJobWaitMs = 2000;
 constexpr int64_t kShortcutWaitMs = 1000;
+// Shortcuts in the common folders are read by every user.
+constexpr mode_t kShortcutMode = 0644;
 
 // The places of the monitor's shortcuts, in the order they are replaced.
 struct ShortcutPlace {
@@ -193,13 +195,16 @@ void TForm1::replaceShortcuts() {
         return;
     }
     failed_ = false;
+    // Each place's path is replaced itself, never a file a link there names.
+    platform::FileMode mode;
+    mode.force = kShortcutMode;
+    mode.followLink = false;
     for (const ShortcutPlace& place : kPlaces) {
         const std::string folder = shell_.folderPath(place.folder);
         if (folder.empty()) continue;
         const std::string target = folder + place.path;
         // Only places that hold the monitor's shortcut already.
-        if (fileExists(target))
-            platform::writeFileAtomically(target, *bytes, {.force = 0644, .followLink = false});
+        if (fileExists(target)) platform::writeFileAtomically(target, *bytes, mode);
     }
     message(text::kReplaced);
 }
