@@ -36,10 +36,10 @@ Machine::Machine(MachineDescription description)
     registry_ = std::make_unique<SimulatedRegistry>(description_);
     com_ = std::make_unique<SimulatedCom>(description_, board_->time(),
                                           [this]() -> ServiceDatabase& { return services(); });
-    if (const auto* s = description_.section("storage-box")) {
+    if (const auto* s = description_.single("storage-box")) {
         storageBox_ = std::make_unique<StorageBox>(*s, board_->time());
     }
-    if (const auto* s = description_.section("status-indicator")) {
+    if (const auto* s = description_.single("status-indicator")) {
         s->allowOnly({"address", "signature"});
         const auto address = static_cast<uint8_t>(s->integer("address", 0x9E, 0, 0xFE));
         if ((address & 1) != 0) s->fail(*s->find("address"), "an SMBus address is even");

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+#include <string_view>
+#include <unordered_set>
+
+#include "platform/files/AtomicFile.h"
+#include "platform/text/TextForm.h"
 
 namespace qmv::machine {
 
@@ -130,9 +134,14 @@ void DescriptionSection::allowOnly(const std::vector<std::string>& keys) const {
 MachineDescription MachineDescription::parse(const std::string& text, const std::string& file) {
     MachineDescription d;
     d.file = file;
-    std::istringstream in(text);
+    if (const auto form = platform::unreadableTextForm(text)) {
+        throw DescriptionError(file + ": cannot read the machine description: " + *form);
+    }
+    std::istringstream in(text.substr(platform::utf8BomLength(text)));
     std::string raw;
     int lineNo = 0;
+    // The keys of the last section, for the repeat check.
+    std::unordered_set<std::string> keys;
     while (std::getline(in, raw)) {
         ++lineNo;
         const std::string line = trim(raw);
@@ -152,6 +161,7 @@ MachineDescription MachineDescription::parse(const std::string& text, const std:
             s.line = lineNo;
             s.file = file;
             d.sections.push_back(std::move(s));
+            keys.clear();
             continue;
         }
         const auto eq = line.find('=');
@@ -162,7 +172,7 @@ MachineDescription MachineDescription::parse(const std::string& text, const std:
         DescriptionEntry e{trim(line.substr(0, eq)), trim(line.substr(eq + 1)), lineNo};
         if (!validName(e.key))
             throw DescriptionError(where(file, lineNo) + "bad key '" + e.key + "'");
-        if (d.sections.back().find(e.key) != nullptr) {
+        if (!keys.insert(e.key).second) {
             throw DescriptionError(where(file, lineNo) + "key '" + e.key + "' given twice");
         }
         d.sections.back().entries.push_back(std::move(e));
@@ -171,11 +181,13 @@ MachineDescription MachineDescription::parse(const std::string& text, const std:
 }
 
 MachineDescription MachineDescription::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw DescriptionError(path + ": cannot read the machine description");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path);
+    int error = 0;
+    const auto text = platform::readWholeFile(path, error);
+    if (!text) {
+        throw DescriptionError(
+            path + ": cannot read the machine description: " + platform::fileErrorText(error));
+    }
+    return parse(*text, path);
 }
 
 const DescriptionSection* MachineDescription::section(const std::string& name) const {
@@ -183,6 +195,12 @@ const DescriptionSection* MachineDescription::section(const std::string& name) c
         if (s.name == name) return &s;
     }
     return nullptr;
+}
+
+const DescriptionSection* MachineDescription::single(const std::string& name) const {
+    const auto found = all(name);
+    if (found.size() > 1) found[1]->fail("given twice");
+    return found.empty() ? nullptr : found.front();
 }
 
 std::vector<const DescriptionSection*> MachineDescription::all(const std::string& name) const {

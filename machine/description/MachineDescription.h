@@ -56,14 +56,21 @@ class DescriptionSection {
 
 class MachineDescription {
   public:
-    // Parses text; file names the source in error messages.
+    // Parses text; file names the source in error messages. A leading UTF-8
+    // byte order mark is read as nothing; UTF-16 text and lines ending in CR
+    // alone are refused.
     static MachineDescription parse(const std::string& text, const std::string& file);
+    // Reads and parses a regular file of at most kMaxReadFileBytes
+    // (AtomicFile.h); anything else (a device, a FIFO) is refused unread.
     static MachineDescription load(const std::string& path);
 
     std::string file;
     std::vector<DescriptionSection> sections;
 
     const DescriptionSection* section(const std::string& name) const;
+    // The section that may be given once: nothing when missing, and an error
+    // at its second occurrence when repeated.
+    const DescriptionSection* single(const std::string& name) const;
     std::vector<const DescriptionSection*> all(const std::string& name) const;
     // Refuses section names nobody reads.
     void allowOnly(const std::vector<std::string>& names) const;

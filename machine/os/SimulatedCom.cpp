@@ -27,7 +27,7 @@ const char* stateText(uint32_t state) {
 SimulatedCom::SimulatedCom(const MachineDescription& description, const SimulatedTime& time,
                            std::function<ServiceDatabase&()> services)
     : time_(time), services_(std::move(services)) {
-    if (const auto* s = description.section("com")) {
+    if (const auto* s = description.single("com")) {
         s->allowOnly({"security-fails-for", "management"});
         const int64_t seconds = s->integer("security-fails-for", 0, -1, 7 * 24 * 3600);
         securityFailsForMs_ = seconds < 0 ? -1 : seconds * 1000;

@@ -17,7 +17,7 @@ constexpr uint32_t kPlatformIds[] = {platform::os::PlatformWin32Windows,
 }  // namespace
 
 SimulatedOs::SimulatedOs(const MachineDescription& description) {
-    const DescriptionSection* os = description.section("os");
+    const DescriptionSection* os = description.single("os");
     if (os == nullptr) return;  // a Windows 7 x64 PC, the defaults of the records
     os->allowOnly({"platform", "version", "build", "service-pack", "architecture",
                    "native-system-info", "processors"});

@@ -2,11 +2,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 
 #include "monitor/engine/DataLogFolder.h"
 #include "monitor/engine/MonitorItems.h"
 #include "platform/debug/DebugOutput.h"
+#include "platform/files/WholeAppend.h"
 
 namespace qmv::monitor {
 
@@ -89,16 +90,27 @@ void DataLog::startNewFile() {
         std::error_code ignored;
         if (std::filesystem::exists(name, ignored)) continue;
         logFileName_ = name;
+        rowTorn_ = false;
         platform::outputDebugString("Data log: " + name);
-        writeHeading();
         form_.LogTimer->setInterval(recordInterval(settings_));
         return;
     }
 }
 
-void DataLog::writeHeading() const {
-    std::ofstream file(logFileName_, std::ios::binary);
-    file << tables_.message(kMsgLogHeading) << kLineEnd;
+bool DataLog::writeRow(const std::string& row) {
+    // After a row that stayed half written, start on a line of its own.
+    const std::string text = rowTorn_ ? kLineEnd + row : row;
+    int error = 0;
+    const platform::AppendResult result = platform::appendWhole(logFileName_, text, error);
+    const bool written = result == platform::AppendResult::Written;
+    rowTorn_ = result == platform::AppendResult::Torn;
+    if (written == failing_) {
+        failing_ = !written;
+        platform::outputDebugString(written ? "Data log: writing again to " + logFileName_
+                                            : "Data log: lines lost: " + logFileName_ + ": " +
+                                                  std::strerror(error));
+    }
+    return written;
 }
 
 std::string DataLog::line(const platform::LocalTime& t) const {
@@ -132,12 +144,15 @@ std::string DataLog::line(const platform::LocalTime& t) const {
 void DataLog::writeLine() {
     if (logFileName_.empty()) startNewFile();
     if (logFileName_.empty()) return;
-    // A file moved or deleted meanwhile comes back under its name, heading first.
-    std::error_code ignored;
-    if (!std::filesystem::exists(logFileName_, ignored)) writeHeading();
-    std::ofstream file(logFileName_, std::ios::app | std::ios::binary);
-    if (!file) return;
-    file << line(clock_.localTime());
+    // A file moved or deleted meanwhile comes back under its name, heading
+    // first; so does one whose heading found no room.
+    std::error_code error;
+    const auto size = std::filesystem::file_size(logFileName_, error);
+    if (error || size == 0) {
+        rowTorn_ = false;
+        if (!writeRow(tables_.message(kMsgLogHeading) + kLineEnd)) return;
+    }
+    writeRow(line(clock_.localTime()));
 }
 
 }  // namespace qmv::monitor

@@ -3,7 +3,9 @@
 // read-only, in the user's state folder: DataLogFolder.h). One line every
 // "Record Time" minutes and one per alarm event; a file is given up after
 // "Max Record Time" days. Files are opened and closed for every line; a
-// file moved or deleted meanwhile is made again with its heading.
+// file moved or deleted meanwhile is made again with its heading. Each line
+// lands whole or not at all: a line that finds the disk full is cut back off
+// the file, and logging goes on once there is room again.
 #pragma once
 
 #include <filesystem>
@@ -26,7 +28,8 @@ class DataLog {
     // gives the file up when its period has run out.
     void housekeeping();
     // Appends one line of the values as shown; starts a file when none is
-    // current. Lines that cannot be written are dropped silently.
+    // current. Lines that cannot be written are dropped (the debug output
+    // says when that starts and ends).
     void writeLine();
     void LogTimerTimer() { writeLine(); }
 
@@ -38,7 +41,8 @@ class DataLog {
 
   private:
     void startNewFile();
-    void writeHeading() const;
+    // Appends one row; false when it did not land.
+    bool writeRow(const std::string& row);
     static std::string fileNameFor(const std::filesystem::path& folder,
                                    const platform::LocalTime& day, int index);
     std::string line(const platform::LocalTime& now) const;
@@ -52,6 +56,10 @@ class DataLog {
     const platform::Clock& clock_;
     std::string logFileName_;
     double logPeriodStart_ = 0;
+    // The last row stayed half written in the file (it could not be cut off).
+    bool rowTorn_ = false;
+    // Rows are being lost (said once in the debug output, as is the end of it).
+    bool failing_ = false;
 };
 
 }  // namespace qmv::monitor

@@ -30,7 +30,7 @@ bool MetricsFile::write(std::string_view text) {
         return true;
     }
     if (!failing_) {
-        say("Metrics file " + path_.string() + " not written: " + std::strerror(error) +
+        say("Metrics file " + path_.string() + " not written: " + platform::fileErrorText(error) +
             "; trying again every cycle");
     }
     failing_ = true;

@@ -50,7 +50,6 @@ void reportLiveReadingsWithoutValue(const machine::Machine& pc) {
 }
 
 int runProgram(const platform::RunEnvironment& env) {
-    monitor::SessionSignals::holdBack();
     std::unique_ptr<machine::Machine> pc = machine::Machine::forRun(env.machinePath);
     reportLiveReadingsWithoutValue(*pc);
 

@@ -1,6 +1,5 @@
 #include "platform/desktop/Desktop.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,7 +7,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "platform/desktop/CleanSpawn.h"
 
 namespace qmv::platform {
 
@@ -35,15 +34,11 @@ bool openFolder(const std::filesystem::path& folder) {
     std::string argument = folder.string();
     char* argv[] = {opener.data(), argument.data(), nullptr};
 
-    posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0) return false;
     // Its own session: the file manager outlives us and gets none of our
-    // terminal's signals.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, kOpener, nullptr, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    if (error != 0) return false;
+    // terminal's signals; but it answers its own like any program.
+    int error = 0;
+    const pid_t pid = spawnInOwnSession(kOpener, argv, error);
+    if (pid < 0) return false;
     started.push_back(pid);
     return true;
 }

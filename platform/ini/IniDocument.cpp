@@ -6,6 +6,7 @@
 
 #include "platform/Exception.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/text/TextForm.h"
 
 namespace qmv::platform {
 
@@ -51,83 +52,125 @@ bool hasLineBreak(std::string_view text) {
 
 }  // namespace
 
-IniDocument::Line IniDocument::makeLine(std::string content, std::string eol) {
+IniDocument::Line IniDocument::makeLine(std::string content, Eol eol) {
     Line line;
     line.content = std::move(content);
-    line.eol = std::move(eol);
-    const std::string_view text = trim(line.content);
-    if (text.empty()) {
-        line.kind = Kind::Blank;
-    } else if (text.front() == ';') {
-        line.kind = Kind::Comment;
-    } else if (const auto close = text.rfind(']'); text.front() == '[' && close != text.npos) {
+    line.eol = eol;
+    const std::string_view whole = line.content;
+    const std::string_view text = trim(whole);
+    const auto offset = [&](std::string_view part) {
+        return static_cast<std::uint32_t>(part.data() - whole.data());
+    };
+    if (text.empty() || text.front() == ';') return line;
+    if (const auto close = text.rfind(']'); text.front() == '[' && close != text.npos) {
+        const std::string_view name = trim(text.substr(1, close - 1));
         line.kind = Kind::Section;
-        line.name = std::string(trim(text.substr(1, close - 1)));
-    } else if (const auto equals = line.content.find('='); equals != std::string::npos) {
-        const std::string_view name = trim(std::string_view(line.content).substr(0, equals));
-        if (name.empty()) {
-            line.kind = Kind::Other;
-        } else {
-            line.kind = Kind::Key;
-            line.name = std::string(name);
-            std::size_t start = equals + 1;
-            while (start < line.content.size() && isBlank(line.content[start])) ++start;
-            line.valueStart = start;
-        }
-    } else {
-        line.kind = Kind::Other;
+        line.nameStart = offset(name);
+        line.nameLength = static_cast<std::uint32_t>(name.size());
+    } else if (const auto equals = whole.find('='); equals != whole.npos) {
+        const std::string_view name = trim(whole.substr(0, equals));
+        if (name.empty()) return line;
+        line.kind = Kind::Key;
+        line.nameStart = offset(name);
+        line.nameLength = static_cast<std::uint32_t>(name.size());
+        std::size_t start = equals + 1;
+        while (start < whole.size() && isBlank(whole[start])) ++start;
+        line.valueStart = static_cast<std::uint32_t>(start);
     }
     return line;
 }
 
+std::string_view IniDocument::eolText(Eol eol) {
+    switch (eol) {
+        case Eol::Lf:
+            return "\n";
+        case Eol::CrLf:
+            return "\r\n";
+        case Eol::None:
+            break;
+    }
+    return "";
+}
+
+void IniDocument::addLine(std::string_view content, Eol eol) {
+    Line line = makeLine(std::string(content), eol);
+    if (line.kind == Kind::Filler && !lines_.empty() && lines_.back().kind == Kind::Filler) {
+        Line& filler = lines_.back();
+        filler.content += eolText(filler.eol);
+        filler.content += content;
+        filler.eol = eol;
+        return;
+    }
+    lines_.push_back(std::move(line));
+}
+
 IniDocument IniDocument::parse(std::string_view text) {
     IniDocument document;
+    const std::size_t bom = utf8BomLength(text);
+    document.bom_ = std::string(text.substr(0, bom));
+    text.remove_prefix(bom);
     bool styleKnown = false;
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t newline = text.find('\n', pos);
         if (newline == text.npos) {
-            document.lines_.push_back(makeLine(std::string(text.substr(pos)), ""));
+            document.addLine(text.substr(pos), Eol::None);
             break;
         }
         std::string_view content = text.substr(pos, newline - pos);
-        const char* eol = "\n";
+        Eol eol = Eol::Lf;
         if (!content.empty() && content.back() == '\r') {
             content.remove_suffix(1);
-            eol = "\r\n";
+            eol = Eol::CrLf;
         }
         if (!styleKnown) {
             document.eol_ = eol;
             styleKnown = true;
         }
-        document.lines_.push_back(makeLine(std::string(content), std::string(eol)));
+        document.addLine(content, eol);
         pos = newline + 1;
     }
     return document;
 }
 
+namespace {
+
+// The text of the file, or nothing when it cannot be read (error says why);
+// text in a form the reader would garble throws.
+std::optional<std::string> readText(const fs::path& path, int& error) {
+    auto data = readWholeFile(path, error);
+    if (!data) return data;
+    if (const auto form = unreadableTextForm(*data)) {
+        throw IniFileError("Cannot read " + path.string() + ": " + *form);
+    }
+    return data;
+}
+
+}  // namespace
+
 IniDocument IniDocument::load(const fs::path& path) {
     int error = 0;
-    const auto data = readWholeFile(path, error);
+    const auto data = readText(path, error);
     return data ? parse(*data) : IniDocument();
 }
 
 IniDocument IniDocument::loadForUpdate(const fs::path& path) {
     int error = 0;
-    const auto data = readWholeFile(path, error);
+    const auto data = readText(path, error);
     if (data) return parse(*data);
     if (error == ENOENT || error == ENOTDIR) return IniDocument();
     throwWriteError(path);
 }
 
 std::string IniDocument::text() const {
-    std::size_t size = 0;
-    for (const Line& line : lines_) size += line.content.size() + line.eol.size();
+    std::size_t size = bom_.size();
+    for (const Line& line : lines_) size += line.content.size() + eolText(line.eol).size();
     std::string result;
     result.reserve(size);
+    result += bom_;
     for (const Line& line : lines_) {
         result += line.content;
-        result += line.eol;
+        result += eolText(line.eol);
     }
     return result;
 }
@@ -135,7 +178,8 @@ std::string IniDocument::text() const {
 std::optional<IniDocument::SectionRange> IniDocument::findSection(std::string_view section) const {
     section = trim(section);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].kind != Kind::Section || !equalsIgnoreCase(lines_[i].name, section)) continue;
+        if (lines_[i].kind != Kind::Section || !equalsIgnoreCase(lines_[i].name(), section))
+            continue;
         std::size_t end = i + 1;
         while (end < lines_.size() && lines_[end].kind != Kind::Section) ++end;
         return SectionRange{i, end};
@@ -147,7 +191,7 @@ std::optional<std::size_t> IniDocument::findKey(const SectionRange& range,
                                                 std::string_view key) const {
     key = trim(key);
     for (std::size_t i = range.header + 1; i < range.end; ++i) {
-        if (lines_[i].kind == Kind::Key && equalsIgnoreCase(lines_[i].name, key)) return i;
+        if (lines_[i].kind == Kind::Key && equalsIgnoreCase(lines_[i].name(), key)) return i;
     }
     return std::nullopt;
 }
@@ -168,9 +212,9 @@ std::optional<std::string> IniDocument::get(std::string_view section, std::strin
 }
 
 void IniDocument::ensureEol(Line& line) const {
-    if (!line.eol.empty()) return;
+    if (line.eol != Eol::None) return;
     // A CR ending the content must stay content: only CRLF keeps it so.
-    line.eol = (!line.content.empty() && line.content.back() == '\r') ? "\r\n" : eol_;
+    line.eol = (!line.content.empty() && line.content.back() == '\r') ? Eol::CrLf : eol_;
 }
 
 void IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
@@ -198,7 +242,7 @@ void IniDocument::set(std::string_view section, std::string_view key, std::strin
         Line& line = lines_[*index];
         std::string content = line.content.substr(0, line.valueStart);
         content += value;
-        line = makeLine(std::move(content), std::move(line.eol));
+        line = makeLine(std::move(content), line.eol);
         return;
     }
 
@@ -222,8 +266,8 @@ std::vector<std::string> IniDocument::keys(std::string_view section) const {
     std::set<std::string> seen;
     for (std::size_t i = range->header + 1; i < range->end; ++i) {
         const Line& line = lines_[i];
-        if (line.kind == Kind::Key && seen.insert(lowered(line.name)).second) {
-            result.push_back(line.name);
+        if (line.kind == Kind::Key && seen.insert(lowered(line.name())).second) {
+            result.push_back(std::string(line.name()));
         }
     }
     return result;
@@ -233,9 +277,9 @@ std::vector<std::string> IniDocument::sections() const {
     std::vector<std::string> result;
     std::set<std::string> seen;
     for (const Line& line : lines_) {
-        if (line.kind == Kind::Section && !line.name.empty() &&
-            seen.insert(lowered(line.name)).second) {
-            result.push_back(line.name);
+        if (line.kind == Kind::Section && line.nameLength != 0 &&
+            seen.insert(lowered(line.name())).second) {
+            result.push_back(std::string(line.name()));
         }
     }
     return result;

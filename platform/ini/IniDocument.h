@@ -4,6 +4,9 @@
 // Reading follows the Windows profile functions (GetPrivateProfileString):
 //   - Each line ends at LF; a CR before the LF belongs to the line ending
 //     (CRLF). Bytes are bytes: no code-page conversion or UTF-8 validation.
+//     A UTF-8 byte order mark at the start is read as nothing (and kept);
+//     text in a form read line by line would garble (UTF-16, lines ending in
+//     CR alone: TextForm.h) is refused by load and loadForUpdate.
 //   - A line is classified after trimming blanks (spaces and tabs):
 //       empty                          -> blank line
 //       starts with ';'                -> comment
@@ -34,6 +37,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -54,13 +58,17 @@ class IniDocument {
     static IniDocument parse(std::string_view text);
 
     // The document of the file at path; a missing or unreadable file (or one
-    // that is not a regular file) gives an empty document.
+    // that is not a regular file, or larger than readWholeFile reads) gives an
+    // empty document. A file in a text form it cannot read throws
+    // IniFileError naming the file and the form.
     static IniDocument load(const std::filesystem::path& path);
 
     // As load, for a document that is going to be changed and saved over the
     // same file: a missing file gives an empty document, but a file that
     // exists and cannot be read throws IniFileError("Unable to write to " +
-    // path), so that saving never replaces content it could not see.
+    // path), so that saving never replaces content it could not see; a file in
+    // a text form it cannot read throws as load does, so nothing is ever
+    // appended to it.
     static IniDocument loadForUpdate(const std::filesystem::path& path);
 
     // The whole text; parse(t).text() == t for every t.
@@ -100,14 +108,24 @@ class IniDocument {
     void save(const std::filesystem::path& path) const;
 
   private:
-    enum class Kind { Blank, Comment, Section, Key, Other };
+    // Lines that are neither section headers nor key lines are never looked
+    // at again: a run of them is kept as one Filler entry, its inner line
+    // endings in its content, so that blank lines and comments cost nothing
+    // to look past.
+    enum class Kind : std::uint8_t { Filler, Section, Key };
+    enum class Eol : std::uint8_t { None, Lf, CrLf };
 
     struct Line {
-        std::string content;  // without the line ending
-        std::string eol;      // "\n", "\r\n" or "" (last line without ending)
-        Kind kind = Kind::Other;
-        std::string name;            // section or key name (trimmed)
-        std::size_t valueStart = 0;  // Key: offset of the value after '=' and blanks
+        std::string content;  // without the (last) line ending
+        Eol eol = Eol::None;  // None: last line without ending
+        Kind kind = Kind::Filler;
+        std::uint32_t nameStart = 0;   // section or key name (trimmed) in content
+        std::uint32_t nameLength = 0;  //
+        std::uint32_t valueStart = 0;  // Key: offset of the value after '=' and blanks
+
+        std::string_view name() const {
+            return std::string_view(content).substr(nameStart, nameLength);
+        }
     };
 
     struct SectionRange {
@@ -115,13 +133,17 @@ class IniDocument {
         std::size_t end;     // index one past the section's last line
     };
 
-    static Line makeLine(std::string content, std::string eol);
+    static Line makeLine(std::string content, Eol eol);
+    static std::string_view eolText(Eol eol);
+    // Adds one line read from text, folding it into a Filler before it.
+    void addLine(std::string_view content, Eol eol);
     std::optional<SectionRange> findSection(std::string_view section) const;
     std::optional<std::size_t> findKey(const SectionRange& range, std::string_view key) const;
     void ensureEol(Line& line) const;
 
+    std::string bom_;  // a UTF-8 byte order mark the text started with
     std::vector<Line> lines_;
-    std::string eol_ = "\n";
+    Eol eol_ = Eol::Lf;
 };
 
 }  // namespace qmv::platform

@@ -1,9 +1,12 @@
 #include "platform/shell/ShellLink.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <limits>
 
 #include "platform/files/AtomicFile.h"
+#include "platform/text/Utf16.h"
 
 namespace qmv::platform {
 
@@ -48,44 +51,6 @@ class Writer {
     std::string out_;
 };
 
-// UTF-8 to UTF-16 code units; a byte that starts no valid sequence becomes
-// U+FFFD.
-std::u16string utf16(const std::string& text) {
-    std::u16string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        int extra = b < 0x80             ? 0
-                    : (b & 0xE0) == 0xC0 ? 1
-                    : (b & 0xF0) == 0xE0 ? 2
-                    : (b & 0xF8) == 0xF0 ? 3
-                                         : -1;
-        char32_t cp = extra == 0   ? b
-                      : extra == 1 ? (b & 0x1F)
-                      : extra == 2 ? (b & 0x0F)
-                                   : (b & 0x07);
-        bool valid = extra >= 0 && i + static_cast<std::size_t>(extra) < text.size();
-        for (int k = 1; valid && k <= extra; ++k) {
-            const auto c = static_cast<unsigned char>(text[i + k]);
-            if ((c & 0xC0) != 0x80) valid = false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (!valid || cp > 0x10FFFF) {
-            out += u'\uFFFD';
-            ++i;
-            continue;
-        }
-        i += static_cast<std::size_t>(extra) + 1;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-    }
-    return out;
-}
-
 // The ANSI form of a path: characters outside ASCII become '?'.
 std::string ansi(const std::u16string& text) {
     std::string out;
@@ -100,14 +65,12 @@ std::string utf16Bytes(const std::u16string& text) {
 }
 
 // A counted Unicode string of the string-data section.
-void stringData(Writer& w, const std::string& text) {
-    const std::u16string units = utf16(text);
+void stringData(Writer& w, const std::u16string& units) {
     w.u16(static_cast<uint16_t>(units.size()));
     w.bytes(utf16Bytes(units));
 }
 
-std::string linkInfo(const std::string& path) {
-    const std::u16string unicodePath = utf16(path);
+std::string linkInfo(const std::u16string& unicodePath) {
     const std::string volume = [] {
         Writer v;
         v.u32(lnk::kVolumeIdHeaderSize + 1);
@@ -149,7 +112,17 @@ std::string linkInfo(const std::string& path) {
 
 }  // namespace
 
-std::string shellLinkBytes(const ShellLink& link) {
+std::optional<std::string> shellLinkBytes(const ShellLink& link) {
+    const auto path = utf8ToUtf16(link.path);
+    const auto description = utf8ToUtf16(link.description);
+    const auto workingDirectory = utf8ToUtf16(link.workingDirectory);
+    const auto arguments = utf8ToUtf16(link.arguments);
+    if (!path || !description || !workingDirectory || !arguments) return std::nullopt;
+    // Counted strings: a longer one would be cut by its count.
+    for (const auto* text : {&*description, &*workingDirectory, &*arguments}) {
+        if (text->size() > std::numeric_limits<uint16_t>::max()) return std::nullopt;
+    }
+
     uint32_t flags = lnk::kHasLinkInfo | lnk::kIsUnicode;
     if (!link.description.empty()) flags |= lnk::kHasName;
     if (!link.workingDirectory.empty()) flags |= lnk::kHasWorkingDir;
@@ -171,20 +144,22 @@ std::string shellLinkBytes(const ShellLink& link) {
     w.u32(0);
     w.u32(0);
 
-    w.bytes(linkInfo(link.path));
-    if (flags & lnk::kHasName) stringData(w, link.description);
-    if (flags & lnk::kHasWorkingDir) stringData(w, link.workingDirectory);
-    if (flags & lnk::kHasArguments) stringData(w, link.arguments);
+    w.bytes(linkInfo(*path));
+    if (flags & lnk::kHasName) stringData(w, *description);
+    if (flags & lnk::kHasWorkingDir) stringData(w, *workingDirectory);
+    if (flags & lnk::kHasArguments) stringData(w, *arguments);
     w.u32(0);  // terminal block of the extra data
     return w.data();
 }
 
 int saveShellLink(const ShellLink& link, const std::filesystem::path& file) {
     // A link file is replaced where it lies, never through a symbolic link.
+    const auto bytes = shellLinkBytes(link);
+    if (!bytes) return EILSEQ;
     FileMode mode;
     mode.force = kLinkMode;
     mode.followLink = false;
-    return writeFileAtomically(file, shellLinkBytes(link), mode);
+    return writeFileAtomically(file, *bytes, mode);
 }
 
 }  // namespace qmv::platform

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/shell/Shell.h"
@@ -19,11 +20,13 @@ struct ShellLink {
     int showCommand = sw::ShowNormal;
 };
 
-// The bytes of the link file.
-std::string shellLinkBytes(const ShellLink& link);
+// The bytes of the link file; nothing when one of its texts is not UTF-8 (the
+// link would name another file) or too long for its count.
+std::optional<std::string> shellLinkBytes(const ShellLink& link);
 
 // Writes the link file atomically, readable by every user (a shortcut holds
-// nothing secret). Returns 0 or the errno value of the failure.
+// nothing secret). Returns 0 or the errno value of the failure (EILSEQ when
+// shellLinkBytes has none).
 int saveShellLink(const ShellLink& link, const std::filesystem::path& file);
 
 }  // namespace qmv::platform

@@ -1,7 +1,9 @@
 #include "platform/system/RunEnvironment.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/clock/Clock.h"
@@ -40,8 +42,11 @@ std::optional<int64_t> readStopAfter() {
     if (stop.empty()) return std::nullopt;
     int64_t ms = 0;
     const auto [end, ec] = std::from_chars(stop.data(), stop.data() + stop.size(), ms);
-    if (ec != std::errc() || end != stop.data() + stop.size() || ms < 0)
-        badValue("QMV_STOP_AFTER", "milliseconds", stop);
+    // The stop is a timer, whose period is 32 bits of milliseconds.
+    if (ec != std::errc() || end != stop.data() + stop.size() || ms < 0 ||
+        ms > std::numeric_limits<std::uint32_t>::max()) {
+        badValue("QMV_STOP_AFTER", "milliseconds, 0 to 4294967295", stop);
+    }
     return ms;
 }
 

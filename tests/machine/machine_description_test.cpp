@@ -1,7 +1,9 @@
 // Machine descriptions: what they say, and how a mistake is reported.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "machine/Machine.h"
+#include "tests/support/TempFolder.h"
 
 namespace qmv::machine {
 namespace {
@@ -39,6 +41,17 @@ TEST(MachineDescription, MistakesNameFileLineAndProblem) {
         {"[os\n", "m.conf:1: section header without ']'"},
         {"[os]\njust words\n", "m.conf:2: expected 'key = value'"},
         {"[os]\nbuild = 1\nbuild = 2\n", "m.conf:3: key 'build' given twice"},
+        {"[os]\n[disk a]\nbuild = 1\n[os]\n", "m.conf:4: [os]: given twice"},
+        {"[storage-box]\n[storage-box]\n", "m.conf:2: [storage-box]: given twice"},
+        {"[chipset]\n[status-indicator]\n[status-indicator]\n",
+         "m.conf:3: [status-indicator]: given twice"},
+        {"[com]\n[com]\n", "m.conf:2: [com]: given twice"},
+        // Read line by line, these would be one line or garbled names.
+        {"[os]\rversion = 6.1\r",
+         "m.conf: cannot read the machine description: lines end in CR alone (save it with LF "
+         "or CR LF line endings)"},
+        {"\xFF\xFE[o]\n",
+         "m.conf: cannot read the machine description: UTF-16 or binary text (save it as UTF-8)"},
         {"\n\n[gpu]\n", "m.conf:3: [gpu]: unknown section"},
         // Readings the chip has no register for would never reach the monitor.
         {"[chipset]\n[driver-chip]\nidentification = 0x0707\ncpu = 40\nvolt-12 = 12\n",
@@ -67,6 +80,30 @@ TEST(MachineDescription, MissingFileIsNamed) {
         ADD_FAILURE();
     } catch (const DescriptionError& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/qmv/machine.conf"), std::string::npos);
+    }
+}
+
+TEST(MachineDescription, ByteOrderMarkIsReadAsNothing) {
+    const auto d = MachineDescription::parse("\xEF\xBB\xBF[os]\r\nbuild = 7\r\n", "m.conf");
+    ASSERT_NE(d.single("os"), nullptr);
+    EXPECT_EQ(d.single("os")->integer("build", 0, 0, 65535), 7);
+}
+
+// A device or a FIFO would be read without end (or wait for a writer):
+// both are refused unread, naming the file.
+TEST(MachineDescription, SpecialFilesAreRefusedUnread) {
+    test::TempFolder folder;
+    const auto fifo = folder / "fifo.conf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), fifo.string()}) {
+        SCOPED_TRACE(path);
+        try {
+            Machine::load(path);
+            ADD_FAILURE() << "accepted";
+        } catch (const DescriptionError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      path + ": cannot read the machine description: not a regular file");
+        }
     }
 }
 

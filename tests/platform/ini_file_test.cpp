@@ -1,7 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +17,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/ini/IniDocument.h"
 #include "platform/ini/IniFile.h"
 #include "tests/support/TempFolder.h"
@@ -443,6 +449,51 @@ TEST_F(IniTest, WritesLeaveNoTemporaryFiles) {
     for (int i = 0; i < 20; ++i) ini.writeInteger("S", "k" + std::to_string(i % 5), i);
     EXPECT_EQ(entries(), (std::set<std::string>{"settings.ini"}));
     EXPECT_EQ(readText(file()), "[S]\nk0=15\nk1=16\nk2=17\nk3=18\nk4=19\n");
+
+    // A save killed midway: a child runs into a file-size limit, whose default
+    // action ends it in the middle of writing the temporary file.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const rlimit small{16, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        ini.writeString("S", "long", std::string(100, 'x'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    ASSERT_EQ(entries().size(), 2u);  // the killed save's temporary file
+
+    // Of our own name but in use by a save in progress: kept.
+    const fs::path busy = file(".settings.ini.tmp.busy01");
+    writeText(busy, "");
+    const int busyFd = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(busyFd, LOCK_EX), 0);
+    writeText(file(".other.ini.tmp.abcdef"), "");  // another file's: kept
+    ini.writeInteger("S", "k0", 0);
+    ::close(busyFd);
+    EXPECT_EQ(entries(), (std::set<std::string>{"settings.ini", ".settings.ini.tmp.busy01",
+                                                ".other.ini.tmp.abcdef"}));
+    ini.writeInteger("S", "k0", 1);
+    EXPECT_EQ(entries(), (std::set<std::string>{"settings.ini", ".other.ini.tmp.abcdef"}));
+}
+
+// The temporary file needs a folder that takes new files; a writable file in
+// one that does not (no write bit: read-only for root too) is rewritten in
+// place.
+TEST_F(IniTest, WritableFileInReadOnlyFolderIsWrittenInPlace) {
+    writeText(file(), "[S]\nk=1\n; a long comment that the new text is shorter than\n");
+    ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
+    const std::string text = "[S]\nk=2\n";
+    const bool written = writeFileAtomically(file(), text) == 0;
+    EXPECT_THROW(IniFile(file("new.ini")).writeString("S", "k", "1"), IniFileError);
+    ::chmod(dir_.c_str(), 0755);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(readText(file()), text);
+    EXPECT_EQ(entries(), (std::set<std::string>{"settings.ini"}));
 }
 
 TEST_F(IniTest, WriteReplacesTheFileInsteadOfRewritingIt) {
@@ -545,6 +596,60 @@ TEST_F(IniTest, DocumentSaveIsAtomicAndExact) {
     EXPECT_EQ(readText(file()), "; c\r\n[S]\r\nk=1\r\nj=2\r\n");
     EXPECT_EQ(entries(), (std::set<std::string>{"settings.ini"}));
     EXPECT_THROW(document.save(file("missing") / "x.ini"), IniFileError);
+}
+
+// --- Text forms ----------------------------------------------------------
+
+TEST_F(IniTest, Utf8ByteOrderMarkIsReadAsNothingAndKept) {
+    const std::string bom = "\xEF\xBB\xBF";
+    writeText(file(), bom + "[Monitor]\r\nMonitor Time=30\r\n");
+    const IniFile ini(file());
+    EXPECT_EQ(ini.readString("Monitor", "Monitor Time", ""), "30");
+    EXPECT_EQ(ini.readSections(), (std::vector<std::string>{"Monitor"}));
+    ini.writeString("Monitor", "Monitor Time", "20");
+    EXPECT_EQ(readText(file()), bom + "[Monitor]\r\nMonitor Time=20\r\n");
+    // Only at the very start.
+    writeText(file(), "\n" + bom + "[Monitor]\nMonitor Time=30\n");
+    EXPECT_EQ(ini.readString("Monitor", "Monitor Time", "none"), "none");
+}
+
+TEST_F(IniTest, UnreadableTextFormIsRefusedNamingTheFileAndNeverAppendedTo) {
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"UTF-16 LE", std::string("\xFF\xFE[\0S\0]\0\n\0", 10)},
+        {"UTF-16 BE", std::string("\xFE\xFF\0[\0S\0]\0\n", 10)},
+        {"UTF-16 without mark", std::string("[\0S\0]\0\n\0k\0=\0", 12)},
+        {"CR alone", "[S]\rk=1\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(file(), c.text);
+        try {
+            IniDocument::load(file());
+            ADD_FAILURE() << "read";
+        } catch (const IniFileError& error) {
+            EXPECT_NE(std::string(error.what()).find(file().string()), std::string::npos)
+                << error.what();
+        }
+        EXPECT_THROW(IniFile(file()).writeString("S", "k", "2"), IniFileError);
+        EXPECT_EQ(readText(file()), c.text);
+    }
+}
+
+// --- Large files -----------------------------------------------------------
+
+TEST_F(IniTest, BlankLinesAndCommentsKeepTheirPlaceAmongWrites) {
+    // Runs of lines that are neither headers nor keys are kept together; a
+    // write still lands after the last key line and keeps every other byte.
+    const std::string text = "\n\n;a\r\n[S]\n\n k = 1\n;c\n\n\n[T]\n\nx\n";
+    IniDocument document = IniDocument::parse(text);
+    EXPECT_EQ(document.text(), text);
+    document.set("S", "j", "2");
+    document.set("T", "m", "3");
+    EXPECT_EQ(document.text(), "\n\n;a\r\n[S]\n\n k = 1\nj=2\n;c\n\n\n[T]\nm=3\n\nx\n");
+    EXPECT_EQ(document.get("s", "K"), "1");
 }
 
 }  // namespace

@@ -100,10 +100,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadValue{"QMV_UI", "gtk", "QMV_UI must be 'fltk' or 'headless', not 'gtk'"},
         BadValue{"QMV_CLOCK", "fast", "QMV_CLOCK must be 'real' or 'virtual', not 'fast'"},
-        BadValue{"QMV_STOP_AFTER", "-1", "QMV_STOP_AFTER must be milliseconds, not '-1'"},
-        BadValue{"QMV_STOP_AFTER", "10s", "QMV_STOP_AFTER must be milliseconds, not '10s'"},
-        BadValue{"QMV_STOP_AFTER", "99999999999999999999",
-                 "QMV_STOP_AFTER must be milliseconds, not '99999999999999999999'"}));
+        BadValue{"QMV_STOP_AFTER", "-1",
+                 "QMV_STOP_AFTER must be milliseconds, 0 to 4294967295, not '-1'"},
+        BadValue{"QMV_STOP_AFTER", "10s",
+                 "QMV_STOP_AFTER must be milliseconds, 0 to 4294967295, not '10s'"},
+        BadValue{
+            "QMV_STOP_AFTER", "99999999999999999999",
+            "QMV_STOP_AFTER must be milliseconds, 0 to 4294967295, not '99999999999999999999'"},
+        // The stop timer's period is 32 bits: 2^32 + 1 would stop at once.
+        BadValue{"QMV_STOP_AFTER", "4294967296",
+                 "QMV_STOP_AFTER must be milliseconds, 0 to 4294967295, not '4294967296'"}));
 
 }  // namespace
 }  // namespace qmv::platform

@@ -1,12 +1,17 @@
 #include "tests/program/ProgramRun.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -16,11 +21,24 @@ namespace qmv::test {
 
 namespace {
 constexpr int kSilenceLimitMs = 30000;
+
+// Writes into the pipe until it takes no more; the bytes written.
+std::size_t fill(int fd) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    std::size_t filled = 0;
+    const std::string block(4096, '.');
+    for (ssize_t n; (n = write(fd, block.data(), block.size())) > 0;) {
+        filled += static_cast<std::size_t>(n);
+    }
+    while (write(fd, ".", 1) == 1) ++filled;  // what a page no longer fills
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return filled;
 }
+}  // namespace
 
 ProgramRun::ProgramRun(const std::string& program,
                        const std::map<std::string, std::string>& variables,
-                       const std::vector<std::string>& arguments) {
+                       const std::vector<std::string>& arguments, bool fullOutput) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry(*e);
@@ -36,6 +54,7 @@ ProgramRun::ProgramRun(const std::string& program,
 
     int pipeFds[2];
     if (pipe(pipeFds) != 0) throw std::runtime_error("pipe");
+    if (fullOutput) filled_ = fill(pipeFds[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
@@ -61,14 +80,42 @@ ProgramRun::~ProgramRun() {
     if (fd_ >= 0) close(fd_);
 }
 
+bool ProgramRun::waitUntilWriting() const {
+    const std::string proc = "/proc/" + std::to_string(pid_);
+    for (;;) {
+        // The system call the program waits in, by number, and its first
+        // argument, the descriptor; "running" while it runs.
+        std::ifstream syscall(proc + "/syscall");
+        std::string number;
+        std::string fd;
+        if (!(syscall >> number)) return false;  // ended and reaped
+        syscall >> fd;
+        if (number == std::to_string(SYS_write) && (fd == "0x1" || fd == "0x2")) return true;
+        // "pid (name) state ...", the name possibly with blanks.
+        std::ifstream stat(proc + "/stat");
+        const std::string line((std::istreambuf_iterator<char>(stat)),
+                               std::istreambuf_iterator<char>());
+        const auto close = line.rfind(") ");
+        if (close == std::string::npos || line.compare(close + 2, 1, "Z") == 0) return false;
+    }
+}
+
+void ProgramRun::closeOutput() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+}
+
 bool ProgramRun::readSome() {
+    if (fd_ < 0) return false;
     // A program that stops talking is a failure, not a reason to hang.
     pollfd p{fd_, POLLIN, 0};
     if (poll(&p, 1, kSilenceLimitMs) <= 0) return false;
     char buffer[4096];
     const ssize_t n = read(fd_, buffer, sizeof buffer);
     if (n <= 0) return false;
-    output_.append(buffer, static_cast<size_t>(n));
+    const auto skipped = std::min(filled_, static_cast<std::size_t>(n));
+    filled_ -= skipped;
+    output_.append(buffer + skipped, static_cast<size_t>(n) - skipped);
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "monitor/notify/mail/CurlLibrary.h"
 #include "monitor/notify/mail/MailMessage.h"
+#include "monitor/notify/mail/SmtpReplies.h"
 #include "platform/debug/DebugOutput.h"
 
 namespace qmv::monitor {
@@ -73,30 +74,12 @@ struct Session {
     const std::string* message = nullptr;
     std::size_t sent = 0;
 
-    std::string scrubbed(std::string text) const {
-        for (const auto& secret : secrets) {
-            constexpr std::string_view kMask = "****";
-            for (auto at = text.find(secret); at != std::string::npos;
-                 at = text.find(secret, at + kMask.size())) {
-                text.replace(at, secret.size(), kMask);
-            }
-        }
-        return text;
-    }
+    std::string scrubbed(std::string text) const { return maskSecrets(std::move(text), secrets); }
 
     void serverLine(std::string line) {
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         platform::outputDebugString(kDebugPrefix + std::string("< ") + scrubbed(line));
-        if (line.size() < 4 || line.compare(0, 3, "250") != 0) return;
-        const std::string capability = upper(line.substr(4));
-        if (capability.rfind("AUTH", 0) != 0 || capability.size() < 5) return;
-        if (capability[4] != ' ' && capability[4] != '=') return;
-        std::size_t at = 5;
-        while (at < capability.size()) {
-            const auto end = std::min(capability.find(' ', at), capability.size());
-            if (end > at) authMechanisms.push_back(capability.substr(at, end - at));
-            at = end + 1;
-        }
+        readAuthMechanisms(line, authMechanisms);
     }
 };
 

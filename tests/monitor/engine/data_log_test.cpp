@@ -1,9 +1,13 @@
 // The data log: file names and periods, the line's fields under the locale's
 // separators, and how LogTimer's period follows "Record Time" and alarm lines.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <map>
 
@@ -235,6 +239,49 @@ TEST_F(DataLogTest, UnwritableFolderDropsLinesSilently) {
     log.writeLine();
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
     EXPECT_TRUE(p.ui.boxes.empty());
+}
+
+// The file-size limit stands in for a full disk: a write runs up to it and
+// stops short, and the next finds no room at all. It is set in a child so that
+// nothing else of the test run meets it.
+TEST_F(DataLogTest, FullDiskLeavesOnlyWholeRowsAndLoggingResumesWithRoom) {
+    cycle.run();
+    const std::string name = nameFor(p.clock.localTime(), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        log.writeLine();
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit full{
+            static_cast<rlim_t>(std::filesystem::file_size(programFolder() / name) + 20),
+            limit.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &full);
+        for (int n = 0; n < 3; ++n) {
+            p.clock.advance(1000);
+            log.writeLine();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        for (int n = 0; n < 2; ++n) {
+            p.clock.advance(1000);
+            log.writeLine();
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string text = readFile(programFolder() / name);
+    const auto rows = lines(name);
+    ASSERT_EQ(rows.size(), 4u) << text;  // heading, one line before and two after
+    EXPECT_EQ(rows[0], tables.message(110));
+    for (size_t n = 1; n < rows.size(); ++n) {
+        EXPECT_EQ(std::count(rows[n].begin(), rows[n].end(), ','), 10) << rows[n];
+    }
+    size_t length = 0;
+    for (const auto& row : rows) length += row.size() + 2;
+    EXPECT_EQ(length, text.size()) << text;  // nothing after the last whole row
 }
 
 }  // namespace

@@ -281,5 +281,20 @@ TEST(MetricsFileTest, AFailedWriteIsSaidOnceAndTriedAgain) {
     platform::setDebugSink(nullptr);
 }
 
+// A device or FIFO (/dev/full, say) is no file to replace: said for what it is.
+TEST(MetricsFileTest, ASpecialFileIsRefusedAsNotARegularFile) {
+    test::TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "qmv.prom").c_str(), 0600), 0);
+    std::vector<std::string> debug;
+    platform::setDebugSink([&](std::string_view text) { debug.emplace_back(text); });
+    MetricsFile file(folder / "qmv.prom");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(file.write("a 1\n"));
+    testing::internal::GetCapturedStderr();
+    platform::setDebugSink(nullptr);
+    ASSERT_EQ(debug.size(), 1u);
+    EXPECT_NE(debug[0].find(": not a regular file;"), std::string::npos) << debug[0];
+}
+
 }  // namespace
 }  // namespace qmv::monitor

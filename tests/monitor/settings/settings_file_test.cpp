@@ -382,6 +382,35 @@ TEST_F(SettingsFileTest, StayOnTopBoxWritesItsStateOnly) {
     EXPECT_EQ(readText(userFile()), "[Email]\n" + kDefaultEmailKeys + "[Monitor]\nStayOnTop=1\n");
 }
 
+// Editors that save UTF-8 put a byte order mark first; it hid the first
+// section header, and with it the monitoring switches.
+TEST_F(SettingsFileTest, ByteOrderMarkIsReadAsNothingAndKept) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string file = bom + "[Monitor]\r\nDetect Time=3000\r\n";
+    writeText(userFile(), file);
+
+    EXPECT_EQ(load().DetectTime, 3000);
+    EXPECT_EQ(readText(userFile()).substr(0, file.size()), file);
+}
+
+// UTF-16 (as some editors save) or lines ending in CR alone would be read as
+// no settings at all and then get lines appended in another encoding.
+TEST_F(SettingsFileTest, FileInAnUnreadableTextFormEndsTheLoadNamingIt) {
+    const std::string utf16("\xFF\xFE[\0M\0]\0\r\0\n\0", 12);
+    for (const std::string& file : {utf16, std::string("[Monitor]\rDetect Time=3000\r")}) {
+        writeText(userFile(), file);
+        try {
+            load();
+            ADD_FAILURE() << "loaded";
+        } catch (const platform::IniFileError& error) {
+            EXPECT_EQ(
+                std::string(error.what()).rfind("Cannot read " + userFile().string() + ": ", 0), 0u)
+                << error.what();
+        }
+        EXPECT_EQ(readText(userFile()), file);
+    }
+}
+
 TEST_F(SettingsFileTest, WritesIntoAnUnwritablePlaceNameTheFile) {
     AppSettings settings;
     settings.SettingsFile = blockedPath();
