@@ -43,12 +43,17 @@ bool hasPendingEvent(const JmbReply& info) {
 JmbControllers::JmbControllers(platform::DeviceRegistry& devices, platform::Clock& clock)
     : devices_(devices), clock_(clock), channel_(clock) {}
 
+void JmbControllers::startPass() {
+    std::fill(std::begin(unreachable_), std::end(unreachable_), false);
+}
+
 std::unique_ptr<platform::DeviceHandle> JmbControllers::openController(int k) {
-    if (k < 0 || k >= count_) return nullptr;
+    if (k < 0 || k >= count_ || unreachable_[k]) return nullptr;
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         if (attempt > 0) clock_.sleep(kFlavour.openPauseMs);
         if (auto handle = devices_.open(entries_[k].path)) return handle;
     }
+    unreachable_[k] = true;
     return nullptr;
 }
 
@@ -122,6 +127,7 @@ bool JmbControllers::infoWithoutWake(int k, JmbReply& info) {
 }
 
 void JmbControllers::enumerate(bool first) {
+    startPass();  // a new table: every controller is tried again
     resetPass();
     assignPass(first);
     rescan_ = false;

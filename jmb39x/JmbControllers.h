@@ -28,6 +28,10 @@ class JmbControllers {
     uint32_t getJmbRebuildPercent(int controller, int index);
 #endif
     bool identifyJmbDrive(platform::DeviceHandle* handle, char* identity);
+    // A pass over the controllers starts: a controller whose device did not
+    // open (after its five attempts) is not tried again until the next pass
+    // or the next enumeration, so one lost drive costs its pauses once.
+    void startPass();
     // Firmware version and date, then the one-byte query (RaidInfo).
     bool readJmbFirmwareRecord(int controller, JmbFirmwareRecord& out);
 
@@ -81,6 +85,7 @@ class JmbControllers {
     bool rescan_ = false;
     int count_ = 0;
     uint32_t lastPercent_ = 0;
+    bool unreachable_[kJmbMaxControllers] = {};
     uint16_t seen_[kJmbDrives] = {};
     int seenCount_ = 0;
     JmbDriveIdentity known_[kJmbDrives] = {};

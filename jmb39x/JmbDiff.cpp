@@ -344,7 +344,8 @@ int diffJmbRecords(const JmbControllerRecord& O, const JmbControllerRecord& N, i
 
 #ifndef QMV_JMB_RAIDINFO
 int diffJmbStatus(JmbControllers& controllers, int k, uint8_t kind, uint8_t detail,
-                  JmbEventList& events, int& count, JmbControllerRecord* old) {
+                  JmbEventList& events, int& count, JmbControllerRecord* old,
+                  JmbControllerRecord* now) {
     std::memset(events, 0, sizeof(JmbEventList));
     count = 0;
     JmbControllerRecord fresh;
@@ -355,6 +356,7 @@ int diffJmbStatus(JmbControllers& controllers, int k, uint8_t kind, uint8_t deta
     JmbControllerRecord baseline = controllers.previousRecord(p);
     controllers.previousRecord(p) = fresh;
     if (old != nullptr) *old = baseline;
+    if (now != nullptr) *now = fresh;
     count = diffJmbRecords(baseline, fresh, k, kind, detail,
                            {controllers.saveFlag, controllers.savedEventByte}, events);
     return count;

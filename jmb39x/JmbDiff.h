@@ -38,9 +38,11 @@ int diffJmbRecords(const JmbControllerRecord& O, const JmbControllerRecord& N, i
 
 #ifndef QMV_JMB_RAIDINFO
 // Reads the controller's status, compares it with its previous record and
-// makes it the new previous record; the old one is handed back.
+// makes it the new previous record; the old one and the fresh one are
+// handed back (the records the events' fields point into).
 int diffJmbStatus(JmbControllers& controllers, int controller, uint8_t kind, uint8_t detail,
-                  JmbEventList& events, int& count, JmbControllerRecord* old = nullptr);
+                  JmbEventList& events, int& count, JmbControllerRecord* old = nullptr,
+                  JmbControllerRecord* now = nullptr);
 #endif
 
 }  // namespace qmv::jmb39x

@@ -147,4 +147,12 @@ void fillJmbFirmwareRecord(const JmbReply& I, JmbFirmwareRecord& r) {
     std::memcpy(r.text2, I.data() + info::Text2, 32);
 }
 
+std::string jmbReadableText(const char* field, std::size_t size) {
+    std::string text(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) text[i] = field[(i ^ 1) < size ? i ^ 1 : i];
+    text.resize(std::min(text.find('\0'), text.size()));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
 }  // namespace qmv::jmb39x

@@ -1,7 +1,9 @@
 // Fixed records of a controller's status, filled from command replies.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "jmb39x/JmbBlocks.h"
 #include "jmb39x/JmbFlavour.h"
@@ -140,6 +142,12 @@ void fillJmbRaidRecord(const JmbReply& raidDetail, JmbRaidRecord& record);
 void fillJmbHeader(const JmbReply& info, JmbControllerRecord& record);
 void fillJmbHwMonitor(const JmbReply& info, JmbHwMonitor& monitor);
 void fillJmbFirmwareRecord(const JmbReply& info, JmbFirmwareRecord& record);
+
+// A text field as a person reads it: the controller sends texts in the
+// drives' byte order (the two bytes of each pair swapped, blank-padded), so
+// the pairs are turned round, the text ends at the first NUL and trailing
+// blanks go.
+std::string jmbReadableText(const char* field, std::size_t size);
 
 // The event bytes of the controller-information reply.
 inline constexpr uint32_t kJmbEventBytes = 484;

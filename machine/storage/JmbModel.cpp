@@ -268,6 +268,7 @@ bool JmbControllerModel::runStep(const JmbScenarioStep& s) {
     if (s.action == "plug") return plug(s.port, s.disk);
     if (s.action == "move") return moveDisk(s.port, s.to);
     if (s.action == "disk-error") return diskError(s.port, s.flags);
+    if (s.action == "clear-error") return clearDiskError(s.port);
     if (s.action == "degrade") return degrade(s.raid);
     if (s.action == "rebuild") return startRebuild(s.raid, s.port);
     if (s.action == "finish-rebuild") return finishRebuild(s.raid);

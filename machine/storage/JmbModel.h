@@ -113,6 +113,8 @@ class JmbControllerModel {
     bool plug(int port, std::shared_ptr<ImageDisk> disk);
     bool moveDisk(int from, int to);
     bool diskError(int port, uint16_t flags);
+    // The disk's error flags read 0 again (no event is raised).
+    bool clearDiskError(int port);
     bool degrade(int raid);
     bool startRebuild(int raid, int port);
     bool finishRebuild(int raid);

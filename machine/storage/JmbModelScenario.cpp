@@ -77,6 +77,12 @@ bool JmbControllerModel::diskError(int port, uint16_t flags) {
     return true;
 }
 
+bool JmbControllerModel::clearDiskError(int port) {
+    if (!validPort(port) || !ports_[port]) return false;
+    ports_[port]->errorFlags = 0;
+    return true;
+}
+
 bool JmbControllerModel::degrade(int raid) {
     if (!validRaid(raid)) return false;
     auto& r = raids_[raid];

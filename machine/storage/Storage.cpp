@@ -132,7 +132,7 @@ void Storage::addScenarioSection(const DescriptionSection& s) {
     JmbScenarioStep step;
     static const std::vector<std::string> kActions = {
         "unplug",         "plug",   "move",   "disk-error", "degrade", "rebuild",
-        "finish-rebuild", "create", "delete", "voltage",    "restart"};
+        "finish-rebuild", "create", "delete", "voltage",    "restart", "clear-error"};
     s.requiredText("action");
     step.action = kActions[static_cast<size_t>(s.choice("action", kActions, 0))];
     step.atMs = s.integer("at", 0, 0, int64_t{1} << 50);

@@ -193,4 +193,12 @@ void TMainFormDesign::buildTimers() {
     BlinkTimer = &make<platform::Timer>("BlinkTimer", kBlinkInterval, false);
 }
 
+void TMainFormDesign::showRaidReasonOnTab() {
+    RAIDStatus->autoSize = false;
+    RAIDStatus->setBounds({kRaidStatus.left, kRaidStatus.top, kRaidStatus.width,
+                           kRaidGrid.top + kRaidGrid.height - kRaidStatus.top});
+    StringGrid1->setVisible(false);
+    StringGrid2->setVisible(false);
+}
+
 }  // namespace qmv::monitor

@@ -43,6 +43,9 @@ class TMainFormDesign : public platform::Form {
     platform::Label* RAIDStatus = nullptr;
     platform::StringGrid* StringGrid1 = nullptr;
     platform::StringGrid* StringGrid2 = nullptr;
+    // A reason of several lines on the RAID tab: RAIDStatus takes the room
+    // of the grids (hidden) at its designed width and wraps the text.
+    void showRaidReasonOnTab();
 
     platform::CheckBox* StayOnTop = nullptr;
     platform::Label* Message_Lbl = nullptr;

@@ -21,6 +21,7 @@ constexpr int kStateCellMessages[kLastDiskState + 1] = {
     raid_msg::OtherStatus,
 };
 constexpr int kErrorState = 5;
+constexpr int kHealthyCells[] = {raid_msg::Normal, raid_msg::SingleDisk, raid_msg::PluggedInAgain};
 
 // Back to normal from this reported state hides the popup.
 int popupHiddenFrom(RaidBackend backend) {
@@ -31,6 +32,15 @@ int popupHiddenFrom(RaidBackend backend) {
 
 DiskAlarms::DiskAlarms(TMainFormDesign& form, const LanguageTables& tables)
     : form_(form), tables_(tables) {}
+
+// Normal, and the cells that say something true of a disk that is not an
+// alarm: a single disk, a disk of the box plugged in again and working.
+bool DiskAlarms::isHealthy(const std::string& cell) const {
+    for (int message : kHealthyCells) {
+        if (cell == tables_.message(message)) return true;
+    }
+    return false;
+}
 
 std::string DiskAlarms::cellText(RaidBackend backend, int state) const {
     if (state == kErrorState && backend == RaidBackend::Jmb) return kDiskErrorText;
@@ -48,7 +58,7 @@ void DiskAlarms::evaluateDisk(RaidBackend backend, int disk, MonitorCycle& cycle
     const int bit = disk == 0 ? alarm_bit::RaidDisk0 : alarm_bit::RaidDisk1;
     if (cell.empty()) return;
 
-    if (cell == tables_.message(raid_msg::Normal)) {
+    if (isHealthy(cell)) {
         if (s.reported == popupHiddenFrom(backend)) cycle.hidePopup();
         s = {};
         alarms.clearBit(bit);

@@ -39,6 +39,7 @@ class DiskAlarms {
         return backend == RaidBackend::SteelVine ? 0 : 1;
     }
     void evaluateDisk(RaidBackend backend, int disk, MonitorCycle& cycle);
+    bool isHealthy(const std::string& cell) const;
     // The cell text that stands for a state on this backend.
     std::string cellText(RaidBackend backend, int state) const;
 

@@ -1,8 +1,9 @@
 #include "monitor/raid/JmbRaidStep.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
+#include "monitor/raid/JmbEventTexts.h"
 #include "monitor/raid/RaidTexts.h"
 #include "platform/debug/DebugOutput.h"
 
@@ -19,8 +20,27 @@ constexpr int kCapacityRow = 2;
 constexpr uint8_t kRaidPresent = 1;
 constexpr uint8_t kRaidSingleDisks = 0x81;  // members shown as single disks
 
+constexpr int kMemberSlots = 5;
+
 namespace raid_state = jmb_raid_state;
 namespace event = jmb_event;
+
+// The status an event writes into its port's cell.
+struct EventCell {
+    uint32_t code;
+    int message;
+};
+constexpr EventCell kEventCells[] = {
+    {event::DiskNormal, raid_msg::Normal},   {event::Rebuilding, raid_msg::Rebuilding},
+    {event::Degraded9, raid_msg::Unplugged}, {event::Degraded10, raid_msg::Unplugged},
+    {event::Unplugged, raid_msg::Unplugged},
+};
+int eventCell(uint32_t code) {
+    for (const auto& c : kEventCells) {
+        if (c.code == code) return c.message;
+    }
+    return 0;
+}
 
 template <class... Args>
 std::string format(const char* pattern, Args... args) {
@@ -29,39 +49,57 @@ std::string format(const char* pattern, Args... args) {
     return text;
 }
 
-// The tag, then the message: what every handled event tells the debugger.
-void trace(const char* tag, const std::string& message) {
-    platform::outputDebugString(tag);
-    platform::outputDebugString(message);
+// How bad a volume's state is for the summary; 0 leaves RAIDStatus as it is.
+int severity(uint8_t state) {
+    switch (state) {
+        case raid_state::Broken:
+            return 4;
+        case raid_state::Degraded:
+        case raid_state::DegradedToo:
+            return 3;
+        case raid_state::Rebuilding:
+            return 2;
+        case raid_state::Normal:
+            return 1;
+        default:
+            return 0;
+    }
 }
 
 std::string capacityText(uint32_t capacity) {
     return std::to_string((static_cast<uint64_t>(capacity) * 32) >> 10) + "G";
 }
 
-template <size_t N>
-std::string fieldText(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
-
 }  // namespace
 
 JmbRaidStep::JmbRaidStep(JmbControllers& controllers, TMainFormDesign& form,
-                         const LanguageTables& tables, DiskAlarms& alarms)
-    : controllers_(controllers), form_(form), tables_(tables), alarms_(alarms) {}
+                         const LanguageTables& tables, DiskAlarms& alarms, platform::Clock& clock,
+                         RaidEventLines lines)
+    : controllers_(controllers),
+      form_(form),
+      tables_(tables),
+      alarms_(alarms),
+      clock_(clock),
+      lines_(std::move(lines)) {}
 
 int JmbRaidStep::scan() {
     count_ = controllers_.scanJmbControllers(records_);
     return count_;
 }
 
+// The drive-change check comes first: when the drive the controller is
+// reached through has gone (it joined a new volume, say), the rescan finds
+// the controller's new drive before anything asks the old one, and a
+// controller that still cannot be opened is given up for the rest of the
+// step after its first failed open.
 void JmbRaidStep::run(MonitorCycle& cycle) {
     form_.RAIDStatus->setVisible(true);
+    controllers_.startPass();
     if (count_ == 0) {
         scan();
     } else {
-        displayPass();
         if (controllers_.checkJmbDriveChange()) scan();
+        displayPass();
         eventPass();
     }
     alarms_.evaluate(RaidBackend::Jmb, cycle);
@@ -72,29 +110,36 @@ void JmbRaidStep::setStatus(int port, int message) {
 }
 
 void JmbRaidStep::setStatusText(int port, const std::string& text) {
+    const bool erroring = port >= 0 && port < kJmbPorts && errorFlags_[port] != 0;
+    if (erroring && text != kDiskErrorText &&
+        form_.StringGrid1->cell(port + 1, kStatusRow) == kDiskErrorText)
+        return;
     form_.StringGrid1->setCell(port + 1, kStatusRow, text);
 }
 
 void JmbRaidStep::displayPass() {
+    std::fill(std::begin(errorFlags_), std::end(errorFlags_), 0);
+    Summary worst;
     for (int k = 0; k < count_; ++k) {
-        JmbRaidRecord raid0{};
-        bool raid0Read = false;
+        JmbRaidRecord raids[kJmbRaids] = {};
+        bool raidRead[kJmbRaids] = {};
         for (int p = 0; p < kJmbPorts; ++p) {
-            JmbRaidRecord raid{};
-            const bool raidRead = controllers_.getJmbRaidInfo(k, p, raid);
-            if (p == 0) {
-                raid0 = raid;
-                raid0Read = raidRead;
-            }
-            showPort(k, p, raid0Read ? &raid0 : nullptr);
-            if (raidRead) showRaid(k, p, raid);
+            JmbPortRecord port{};
+            const bool portRead = controllers_.getJmbPortInfo(k, p, port);
+            raidRead[p] = controllers_.getJmbRaidInfo(k, p, raids[p]);
+            if (!portRead) continue;
+            errorFlags_[p] |= port.errorFlags;
+            showPort(p, port, raidRead[0] ? &raids[0] : nullptr);
+        }
+        // Only the volume a port belongs to writes that port's cell.
+        for (int v = 0; v < kJmbRaids; ++v) {
+            if (raidRead[v]) showVolume(k, v, raids[v], worst);
         }
     }
+    showSummary(worst);
 }
 
-void JmbRaidStep::showPort(int k, int p, const JmbRaidRecord* raid0) {
-    JmbPortRecord port{};
-    if (!controllers_.getJmbPortInfo(k, p, port)) return;
+void JmbRaidStep::showPort(int p, const JmbPortRecord& port, const JmbRaidRecord* raid0) {
     switch (port.diskState) {
         case jmb_disk::None:
             setStatus(p, raid_msg::Unplugged);
@@ -116,37 +161,52 @@ void JmbRaidStep::showPort(int k, int p, const JmbRaidRecord* raid0) {
     }
 }
 
-void JmbRaidStep::showRaid(int k, int p, const JmbRaidRecord& raid) {
+void JmbRaidStep::showVolume(int k, int v, const JmbRaidRecord& raid, Summary& worst) {
     if (raid.present != kRaidPresent) return;
+    const int members = std::min<int>(raid.memberCount, kMemberSlots);
+    switch (raid.state) {
+        case raid_state::Rebuilding:
+            if (raid.rebuildingMember < members) {
+                setStatus(raid.members[raid.rebuildingMember].port, raid_msg::Rebuilding);
+            }
+            break;
+        case raid_state::Normal:
+            for (int m = 0; m < members; ++m) {
+                if (raid.members[m].port < kJmbPorts)
+                    setStatus(raid.members[m].port, raid_msg::Normal);
+            }
+            break;
+        default:
+            break;
+    }
+    if (severity(raid.state) > worst.severity) worst = {severity(raid.state), k, v, raid.state};
+}
+
+// The worst state of all volumes: one healthy volume does not hide another.
+void JmbRaidStep::showSummary(const Summary& worst) {
+    if (worst.severity == 0) return;
     const std::string prefix = tables_.message(raid_msg::StatePrefix);
     auto showState = [&](int message) {
         form_.RAIDStatus->setCaption(
             format("%s %s", prefix.c_str(), tables_.message(message).c_str()));
     };
-    switch (raid.state) {
+    switch (worst.state) {
         case raid_state::Rebuilding: {
-            const uint32_t percent = controllers_.getJmbRebuildPercent(k, p);
+            const uint32_t percent =
+                controllers_.getJmbRebuildPercent(worst.controller, worst.volume);
             form_.RAIDStatus->setCaption(format("%s %d%%",
                                                 tables_.message(raid_msg::RebuildPrefix).c_str(),
                                                 static_cast<int>(percent)));
-            if (raid.rebuildingMember < 5) {
-                setStatus(raid.members[raid.rebuildingMember].port, raid_msg::Rebuilding);
-            }
             break;
         }
         case raid_state::Broken:
             showState(raid_msg::StateBroken);
             break;
-        case raid_state::Degraded:
-        case raid_state::DegradedToo:
-            showState(raid_msg::StateDegraded);
-            break;
         case raid_state::Normal:
             showState(raid_msg::Normal);
-            setStatus(0, raid_msg::Normal);
-            setStatus(1, raid_msg::Normal);
             break;
         default:
+            showState(raid_msg::StateDegraded);
             break;
     }
 }
@@ -159,64 +219,60 @@ void JmbRaidStep::eventPass() {
         if (!controllers_.pollJmbEvents(k, kind, detail, monitor)) continue;
         JmbEventList events;
         int count = 0;
-        diffJmbStatus(controllers_, k, kind, detail, events, count);
-        for (int i = 0; i < count; ++i) handleEvent(events[i], i == 0);
+        JmbControllerRecord before{};
+        JmbControllerRecord now{};
+        diffJmbStatus(controllers_, k, kind, detail, events, count, &before, &now);
+        for (int i = 0; i < count; ++i) handleEvent(events[i], i == 0, before, now);
     }
 }
 
-void JmbRaidStep::handleEvent(const JmbEvent& e, bool firstOfList) {
+void JmbRaidStep::report(int controller, const char* tag, const std::string& text) {
+    platform::outputDebugString(tag);
+    platform::outputDebugString("Event -> " + text);
+    if (!lines_) return;
+    const platform::LocalTime t = clock_.localTime();
+    lines_(format("%02d:%02d:%02d RAID controller %d: ", t.hour, t.minute, t.second, controller) +
+           text);
+}
+
+// Events 18 and 20 come once for every disk of the volume: only the first
+// of a list is handled. Event 19 (a disk joins a volume) changes no cell;
+// its line says which disk went where.
+void JmbRaidStep::handleEvent(const JmbEvent& e, bool firstOfList,
+                              const JmbControllerRecord& before, const JmbControllerRecord& now) {
     const int port = e.port;
-    const int raid = e.raid;
+    const JmbEventText said = describeJmbEvent(e, before, now);
     switch (e.code) {
         case event::DiskNormal:
-            trace("RAIDSTATE_NORMAL_PLUGIN ", format("Event -> Disk %d is Normal", port));
-            setStatus(port, raid_msg::Normal);
-            break;
-        case event::RebuildDone:
-            trace("RAIDSTATE_NORMAL_FROM_REBUILDING",
-                  format("Event -> RAID %d Disk %d rebuilding done", raid, port));
-            setStatus(port, raid_msg::Normal);
-            break;
+        case event::Rebuilding:
         case event::Degraded9:
         case event::Degraded10:
-            trace("RAIDSTATE_DEGRADE_UNPLUGGED",
-                  format("Event -> RAID %d Disk %d is degrade", raid, port));
-            setStatus(port, raid_msg::Unplugged);
+        case event::Unplugged:
+            report(e.controller, said.tag, said.text);
+            setStatus(port, eventCell(e.code));
             break;
-        case event::Rebuilding:
-            trace("RAIDSTATE_REBUILDING_PLUGIN",
-                  format("Event -> RAID %d Disk %d is rebuilding now", raid, port));
-            setStatus(port, raid_msg::Rebuilding);
+        case event::RebuildDone:
+            report(e.controller, said.tag, said.text);
+            setStatus(jmbRebuiltPort(e, before), raid_msg::Normal);
             break;
         case event::Plugged:
-            trace("DISKSTATE_PLUGIN", format("Event -> Disk %d is plug in", port));
-            break;
-        case event::Unplugged:
-            trace("DISKSTATE_UNPLUGGED", format("Event -> Disk %d is unplugged", port));
-            setStatus(port, raid_msg::Unplugged);
+            report(e.controller, said.tag, said.text);
             break;
         case event::DiskError: {
             JmbPortRecord record{};
             if (controllers_.getJmbPortInfo(e.controller, port, record) && record.errorFlags != 0) {
+                if (port < kJmbPorts) errorFlags_[port] |= record.errorFlags;
                 setStatusText(port, kDiskErrorText);
-                trace("DISKSTATE_ERROR", format("Event -> Disk %d is error", port));
+                report(e.controller, said.tag, said.text);
             }
             break;
         }
-        case event::Owner: {
-            if (!firstOfList) break;
-            JmbRaidRecord record{};
-            std::string name;
-            if (controllers_.getJmbRaidInfo(e.controller, raid - 1, record)) {
-                name = fieldText(record.name);
-            }
-            trace("DISKSTATE_RAIDOWNERCHANGE",
-                  format("Event -> RAID %d (%s) is created", raid - 1, name.c_str()));
+        case event::Other19:
+            report(e.controller, said.tag, said.text);
             break;
-        }
+        case event::Owner:
         case event::Deleted:
-            if (!firstOfList) break;
-            trace("DISKSTATE_RAIDTONONRAID", format("Event -> RAID %d is deleted", raid - 1));
+            if (firstOfList) report(e.controller, said.tag, said.text);
             break;
         default:
             break;

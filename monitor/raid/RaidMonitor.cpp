@@ -4,6 +4,7 @@
 
 #include "monitor/raid/RaidTexts.h"
 #include "platform/debug/DebugOutput.h"
+#include "platform/ui/Backend.h"
 
 namespace qmv::monitor {
 
@@ -32,7 +33,14 @@ void RaidMonitor::SelectRaidBackend(StartupServices& services, ProcessState& sta
         selectSteelVine(services, state, form);
         return;
     }
-    jmb_ = std::make_unique<JmbRaidStep>(controllers_, form, tables_, *alarms_);
+    // Event lines go where the cycle lines go: the headless output (and the
+    // journal behind it); a window system without one shows none.
+    platform::Application& app = services.app;
+    jmb_ = std::make_unique<JmbRaidStep>(controllers_, form, tables_, *alarms_, services.clock(),
+                                         [&app](const std::string& line) {
+                                             if (auto* backend = app.backend())
+                                                 backend->statusLine(line);
+                                         });
     if (jmb_->scan() > 0) {
         state.RaidKind = kRaidKindJmb;
         backend_ = RaidBackend::Jmb;
@@ -51,8 +59,12 @@ void RaidMonitor::switchOff(ProcessState& state, TMainFormDesign& form, int reas
     active_ = false;
     form.RAIDStatus->setCaption(tables_.message(reason));
     form.RAIDStatus->setVisible(true);
-    // A box that did not open keeps its tab, which says so.
-    if (reason == raid_msg::SdkNotOpened) return;
+    // A box that did not open keeps its tab, which says so: the reason runs
+    // longer than one line and is wrapped there (the grids would show nothing).
+    if (reason == raid_msg::SdkNotOpened) {
+        form.showRaidReasonOnTab();
+        return;
+    }
     form.StringGrid1->setVisible(false);
     form.StringGrid2->setVisible(false);
     form.RAIDTab->setVisible(false);

@@ -18,6 +18,7 @@
 #include "platform/app/Application.h"
 #include "platform/clock/Clock.h"
 #include "platform/devices/Device.h"
+#include "platform/ini/IniFile.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/fltk/FltkBackend.h"
 #include "platform/ui/fltk/FltkInclude.h"
@@ -138,6 +139,26 @@ TEST_F(CaptionFitTest, MainWindowCaptionsFit) {
             form.MainPageControl->setActivePage(page);
             EXPECT_EQ(misfits(form), "") << language << ", " << page->name();
         }
+    }
+}
+
+// A storage box whose software never opened keeps its tab with the reason
+// (message 122), which wraps inside the tab instead of leaving it.
+TEST_F(CaptionFitTest, StorageBoxReasonWrapsInsideTheRaidTab) {
+    for (const char* language : kLanguages) {
+        Form root(nullptr, "Application", "TApplication");
+        auto& form = root.make<qmv::monitor::TMainFormDesign>();
+        qmv::monitor::ApplyMainWindowLanguage(form, lang, language);
+        const IniFile messages(lang / (std::string(language) + ".ini"));
+        const std::string reason = messages.readString("Message", "122", "");
+        ASSERT_FALSE(reason.empty()) << language;
+        form.RAIDStatus->setCaption(reason);
+        form.RAIDStatus->setVisible(true);
+        form.showRaidReasonOnTab();
+        form.show();
+        form.MainPageControl->setActivePage(form.RAIDTab);
+        EXPECT_EQ(misfits(form), "") << language;
+        EXPECT_NE(backend.widgetOf(*form.RAIDStatus)->align() & FL_ALIGN_WRAP, 0u) << language;
     }
 }
 

@@ -255,6 +255,49 @@ TEST(JmbPoll, EventKindsFollowTheEventBytes) {
     EXPECT_EQ(detail, 0x02);
 }
 
+// The drive the controller was reached through is gone: the first
+// operation of a pass pays the five open attempts, the others fail at once,
+// and the next pass or a new enumeration tries again.
+TEST(JmbPass, AControllerThatDidNotOpenIsGivenUpUntilTheNextPass) {
+    JmbRig rig({0, 1});
+    ASSERT_EQ(rig.scan(), 1);
+    ASSERT_EQ(text(rig.jmb->entry(0).path), "\\\\.\\PhysicalDrive2");
+    ASSERT_TRUE(rig.controller->unplug(1));
+    auto cost = [&](auto operation) {
+        const int64_t before = rig.clock.monotonicMs();
+        EXPECT_FALSE(operation());
+        return rig.clock.monotonicMs() - before;
+    };
+    JmbPortRecord port;
+    JmbRaidRecord raid;
+    uint8_t kind = 0, detail = 0;
+    JmbHwMonitor monitor;
+    rig.jmb->startPass();
+    EXPECT_EQ(cost([&] { return rig.jmb->getJmbPortInfo(0, 0, port); }), 4000);
+    EXPECT_EQ(cost([&] { return rig.jmb->getJmbRaidInfo(0, 0, raid); }), 0);
+    EXPECT_EQ(cost([&] { return rig.jmb->pollJmbEvents(0, kind, detail, monitor); }), 0);
+    rig.jmb->startPass();
+    EXPECT_EQ(cost([&] { return rig.jmb->getJmbPortInfo(0, 0, port); }), 4000);
+
+    ASSERT_TRUE(rig.jmb->checkJmbDriveChange());
+    ASSERT_EQ(rig.scan(), 1);
+    EXPECT_TRUE(rig.jmb->getJmbPortInfo(0, 0, port));
+}
+
+TEST(JmbText, ReadableTextTurnsThePairsAndDropsTrailingBlanks) {
+    const std::pair<std::string, std::string> cases[] = {
+        {ataText("QMV MIRROR", 40), "QMV MIRROR"},
+        {ataText("ODD", 40), "ODD"},
+        {ataText("", 40), ""},
+        {std::string("MQ V\0\0IMRRRO", 12), "QMV"},  // ends at the first NUL
+        {ataText("  LEAD", 40), "  LEAD"},
+    };
+    for (const auto& [field, readable] : cases) {
+        EXPECT_EQ(jmbReadableText(field.data(), field.size()), readable) << field;
+    }
+    EXPECT_EQ(jmbReadableText("BA", 1), "B");  // an odd size keeps its last byte
+}
+
 TEST(JmbDriveTables, IdentityOrPathChangeOfAPresentDriveCounts) {
     JmbDriveIdentity a[kJmbDrives] = {}, b[kJmbDrives] = {};
     std::strcpy(a[3].path, "\\\\.\\PhysicalDrive3");

@@ -1,9 +1,12 @@
 // The monitor cycle with RAID monitoring over a simulated JMB39X controller
-// (a two-disk mirror on ports 0 and 1, single disks on ports 2 and 3), the
-// debugger output captured.
+// (a two-disk mirror on ports 0 and 1, single disks on ports 2 and 3: the
+// controller is reached through PhysicalDrive3, the disk on port 3), the
+// debugger output and the event lines captured.
 #pragma once
 
+#include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,29 @@ class RaidFixture : public CycleFixture {
     const std::string& status(int disk) const { return form.StringGrid1->cell(disk + 1, 1); }
     const std::string& capacity(int disk) const { return form.StringGrid1->cell(disk + 1, 2); }
     std::string message() const { return form.Message_Lbl->caption(); }
+
+    // The event lines printed so far, oldest first.
+    std::vector<std::string> eventLines() const {
+        std::vector<std::string> found;
+        std::istringstream in(p.output.str());
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(" RAID controller ") != std::string::npos) found.push_back(line);
+        }
+        return found;
+    }
+    // The local time of the virtual clock as an event line starts with it.
+    std::string stamp() const {
+        const platform::LocalTime t = p.clock.localTime();
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d ", t.hour, t.minute, t.second);
+        return text;
+    }
+    // One cycle; how long it took in program time.
+    int64_t timedCycle() {
+        const int64_t before = p.clock.monotonicMs();
+        cycle.run();
+        return p.clock.monotonicMs() - before;
+    }
 
     qmv::test::FakeOs os;
     StartupServices services{host, os, p.app};

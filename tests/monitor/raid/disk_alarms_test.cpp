@@ -29,17 +29,31 @@ class DiskAlarmsTest : public CycleFixture {
 struct StateCase {
     RaidBackend backend;
     std::string cell;
-    int state;  // 0: matches none
+    int state;          // 0: matches none
+    bool alarm = true;  // false: a cell that is no alarm
 };
 
 TEST_F(DiskAlarmsTest, CellTextsGiveTheStatesOfEachBackend) {
     const auto sv = RaidBackend::SteelVine;
     const auto jmb = RaidBackend::Jmb;
     const StateCase cases[] = {
-        {sv, "msg 113", 1}, {sv, "msg 79", 2},  {sv, "msg 112", 3}, {sv, "msg 80", 4},
-        {sv, "msg 114", 5}, {sv, "Error", 0},   {sv, "msg 115", 6}, {sv, "msg 116", 7},
-        {sv, "msg 117", 8}, {sv, "msg 111", 0}, {jmb, "Error", 5},  {jmb, "msg 114", 0},
-        {jmb, "msg 80", 4}, {jmb, "msg 81", 0},
+        {sv, "msg 113", 1},
+        {sv, "msg 79", 2},
+        {sv, "msg 112", 3},
+        {sv, "msg 80", 4},
+        {sv, "msg 114", 5},
+        {sv, "Error", 0},
+        {sv, "msg 115", 6},
+        {sv, "msg 116", 7},
+        {sv, "msg 117", 8},
+        {jmb, "Error", 5},
+        {jmb, "msg 114", 0},
+        {jmb, "msg 80", 4},
+        // A single disk and a disk plugged in again are what they are, no alarm.
+        {sv, "msg 111", 0, false},
+        {jmb, "msg 81", 0, false},
+        {sv, "msg 81", 0, false},
+        {jmb, "msg 111", 0, false},
     };
     for (const auto& c : cases) {
         for (int disk = 0; disk < 2; ++disk) {
@@ -54,8 +68,8 @@ TEST_F(DiskAlarmsTest, CellTextsGiveTheStatesOfEachBackend) {
             const int base = disk == 0 ? 81 : 89;
             EXPECT_EQ(form.Message_Lbl->caption(),
                       c.state != 0 ? "msg " + std::to_string(base + c.state) : "before");
-            EXPECT_TRUE(alarms.bit(18 + disk));
-            EXPECT_TRUE(alarms.AlarmRaised);
+            EXPECT_EQ(alarms.bit(18 + disk), c.alarm);
+            EXPECT_EQ(alarms.AlarmRaised, c.alarm);
         }
     }
 }
@@ -80,14 +94,29 @@ TEST_F(DiskAlarmsTest, ChannelsFireOncePerChangeOfState) {
     EXPECT_EQ(alarms.AlarmWord, (1u << 18) | (1u << 19));
 }
 
-// Plugged in again after Unplugged: the state and its bit stay, nothing fires.
-TEST_F(DiskAlarmsTest, PluggedInAgainKeepsThePreviousState) {
-    evaluate(RaidBackend::SteelVine, "msg 78", "msg 80");
-    evaluate(RaidBackend::SteelVine, "msg 78", "msg 111");
-    EXPECT_EQ(diskAlarms.state(RaidBackend::SteelVine, 1).current, 4);
-    EXPECT_EQ(popupTexts.size(), 1u);
-    EXPECT_TRUE(alarms.bit(19));
-    EXPECT_TRUE(alarms.AlarmRaised);
+// Plugged in again after Unplugged, or a single disk after an alarm: the
+// disk is well, its bit clears and nothing fires; the next change fires again.
+TEST_F(DiskAlarmsTest, HealthyCellsAfterAnAlarmClearTheDisk) {
+    for (const auto& [backend, healthy] :
+         {std::pair{RaidBackend::SteelVine, "msg 111"}, std::pair{RaidBackend::Jmb, "msg 81"}}) {
+        SCOPED_TRACE(healthy);
+        DiskAlarms fresh{form, tables};
+        popupTexts.clear();
+        auto evaluateFresh = [&](const std::string& disk1) {
+            form.StringGrid1->setCell(1, 1, "msg 78");
+            form.StringGrid1->setCell(2, 1, disk1);
+            alarms.AlarmRaised = false;
+            fresh.evaluate(backend, cycle);
+        };
+        evaluateFresh("msg 80");
+        evaluateFresh(healthy);
+        EXPECT_EQ(fresh.state(backend, 1).current, 0);
+        EXPECT_FALSE(alarms.bit(19));
+        EXPECT_FALSE(alarms.AlarmRaised);
+        EXPECT_EQ(popupTexts.size(), 1u);
+        evaluateFresh("msg 80");
+        EXPECT_EQ(popupTexts.size(), 2u);
+    }
 }
 
 struct BackCase {

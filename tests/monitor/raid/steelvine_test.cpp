@@ -9,6 +9,7 @@
 
 #include "machine/Machine.h"
 #include "monitor/raid/SteelVineSdk.h"
+#include "monitor/settings/Language.h"
 #include "platform/modules/ModuleLoader.h"
 #include "tests/monitor/raid/RaidFixture.h"
 
@@ -111,9 +112,10 @@ TEST_F(SteelVineTest, BoxOpensAfterItsSoftwareIsReadyAndTheStepFollowsTheDrives)
     at(61);
     EXPECT_EQ(status(1), "msg 80");
     EXPECT_EQ(message(), "msg 93");
-    at(121);  // back: plugged in again, the state and bit stay
+    at(121);  // back: plugged in again, which is no alarm
     EXPECT_EQ(status(1), "msg 111");
-    EXPECT_TRUE(alarms.bit(19));
+    EXPECT_FALSE(alarms.bit(19));
+    EXPECT_EQ(message(), "msg 75");
     const size_t popups = popupTexts.size();
     at(122);
     EXPECT_EQ(status(1), "msg 111");
@@ -131,6 +133,23 @@ TEST_F(SteelVineTest, BoxOpensAfterItsSoftwareIsReadyAndTheStepFollowsTheDrives)
     at(401);  // a word outside the list
     EXPECT_EQ(status(1), "msg 117");
     EXPECT_EQ(message(), "msg 97");
+}
+
+// Message 80 is translated: in German the cells are compared with its
+// German text, and a disk that comes back is still found plugged in again.
+TEST_F(SteelVineTest, GermanUnpluggedDiskComesBackAsPluggedInAgain) {
+    LoadMessages(tables, form, fs::path(QMV_SOURCE_DIR) / "lang", "Deutsch", host);
+    ASSERT_EQ(tables.message(80), "Getrennt");
+    machine(kBoxMachine);
+    start();
+    at(61);
+    EXPECT_EQ(status(1), "Getrennt");
+    EXPECT_EQ(message(), "RAID-Platte #1 getrennt");
+    EXPECT_TRUE(alarms.bit(19));
+    at(121);
+    EXPECT_EQ(status(1), "Wieder verbunden");
+    EXPECT_FALSE(alarms.bit(19));
+    EXPECT_EQ(message(), "Systemstatus normal");
 }
 
 TEST_F(SteelVineTest, ComSecurityNeverReadyShowsMessage121AndGoesOn) {
@@ -167,6 +186,14 @@ TEST_F(SteelVineTest, SdkThatNeverOpensSwitchesRaidOffWithMessage122) {
     EXPECT_EQ(p.ui.boxes[0].text, "msg 122");
     EXPECT_EQ(p.ui.boxes[0].caption, "Warning");
     EXPECT_EQ(form.RAIDStatus->caption(), "msg 122");
+    // The tab stays and says why; the reason has the grids' room to wrap in.
+    EXPECT_TRUE(form.RAIDTab->visible());
+    EXPECT_TRUE(form.RAIDTab->tabVisible());
+    EXPECT_TRUE(form.RAIDStatus->visible());
+    EXPECT_FALSE(form.RAIDStatus->autoSize);
+    EXPECT_GE(form.RAIDStatus->bounds().height, 100);
+    EXPECT_FALSE(form.StringGrid1->visible());
+    EXPECT_FALSE(form.StringGrid2->visible());
     EXPECT_FALSE(settings.RaidMonitorEnable);
     EXPECT_EQ(indicatorWrites, 0);
     EXPECT_TRUE(raid.storageSystemFailed());  // the alarm mail leaves its RAID lines out

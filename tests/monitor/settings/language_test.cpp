@@ -447,13 +447,11 @@ TEST_P(DeliveredLanguage, GivesATextForEveryMessageInUse) {
     // The mail failure text uses "\n" for its line breaks.
     EXPECT_NE(t.message(143).find("\\n"), std::string::npos);
     // The disk status texts are compared with the grid cells, so they must
-    // differ from each other and from the controller's literal "Error"; and
-    // the second disk is compared with the literal "Unplugged".
+    // differ from each other and from the controller's literal "Error".
     std::set<std::string> statuses{"Error"};
     for (int n : {78, 79, 80, 81, 111, 112, 113, 114, 115, 116, 117}) {
         EXPECT_TRUE(statuses.insert(t.message(n)).second) << "status text " << n;
     }
-    EXPECT_EQ(t.message(80), "Unplugged");
     // The open-mode caption of the password button is also its designed one.
     const platform::IniFile ini(file());
     EXPECT_EQ(ini.readString("Setup Title", "Password_OK_cmd", ""), t.message(43));
