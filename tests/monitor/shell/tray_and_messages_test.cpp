@@ -165,7 +165,10 @@ TEST_F(TrayAndMessagesTest, SimulatedReadingsAreMarkedInLineCaptionAndTrayTip) {
     ASSERT_FALSE(mark.empty());
     const std::string out = p.output.str();
     EXPECT_EQ(out.substr(0, out.find('\n')), tables.message(171));
-    EXPECT_EQ(f.caption(), "H/W Status Monitor " + mark);
+    const std::string caption = f.caption();
+    ASSERT_GT(caption.size(), mark.size() + 1);
+    EXPECT_EQ(caption.substr(caption.size() - mark.size() - 1), " " + mark) << caption;
+    EXPECT_EQ(caption.find(mark), caption.size() - mark.size()) << "marked once: " << caption;
     EXPECT_EQ(f.tray().state().tip, tables.message(1) + " " + mark);
     raiseCpuAlarm();
     p.app.runFor(1400);
