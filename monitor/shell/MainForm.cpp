@@ -185,7 +185,8 @@ std::string TMainForm::trayTip() const {
 
 void TMainForm::markSimulatedReadings() {
     if (!steps_.simulatedReadings) return;
-    setCaption(caption() + " " + tables_.message(kMsgSimulatedMark));
+    // First, where a title cut to the window's width still shows it.
+    setCaption(tables_.message(kMsgSimulatedMark) + " " + caption());
 }
 
 void TMainForm::prepareRaidGrids() {

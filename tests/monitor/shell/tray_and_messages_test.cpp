@@ -167,8 +167,8 @@ TEST_F(TrayAndMessagesTest, SimulatedReadingsAreMarkedInLineCaptionAndTrayTip) {
     EXPECT_EQ(out.substr(0, out.find('\n')), tables.message(171));
     const std::string caption = f.caption();
     ASSERT_GT(caption.size(), mark.size() + 1);
-    EXPECT_EQ(caption.substr(caption.size() - mark.size() - 1), " " + mark) << caption;
-    EXPECT_EQ(caption.find(mark), caption.size() - mark.size()) << "marked once: " << caption;
+    EXPECT_EQ(caption.rfind(mark + " ", 0), 0u) << caption;
+    EXPECT_EQ(caption.find(mark, 1), std::string::npos) << "marked once: " << caption;
     EXPECT_EQ(f.tray().state().tip, tables.message(1) + " " + mark);
     raiseCpuAlarm();
     p.app.runFor(1400);
