@@ -2,10 +2,10 @@
 #
 # The layout is fixed, as the desktop entries and the user unit name the
 # programs by their installed paths: one program folder in /opt holding every
-# program with what it expects beside itself (languages, board models, the
-# default settings file, driver images, the port-I/O library), the machine
-# descriptions, links in /usr/bin, the menu and autostart entries, the user
-# unit and the icon. Destinations are absolute: `cmake --install` puts them
+# program with what it expects beside itself (languages, board models, driver
+# images, the port-I/O library), the machine descriptions, the site's default
+# settings in /etc/qmv-orvesta, links in /usr/bin, the menu and autostart
+# entries, the user unit and the icon. Destinations are absolute: `cmake --install` puts them
 # in place, `DESTDIR=/some/root cmake --install` stages them, and CPack packs
 # the staged tree.
 if(NOT TARGET qmv_orvesta)
@@ -43,9 +43,7 @@ endforeach()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/lang/ DESTINATION ${QMV_PROGRAM_FOLDER}/Lang)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/models/ DESTINATION ${QMV_PROGRAM_FOLDER}/Model)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/machines DESTINATION ${QMV_PROGRAM_FOLDER})
-install(FILES "${CMAKE_SOURCE_DIR}/machines/default/QMV ORVESTA.ini"
-              ${CMAKE_BINARY_DIR}/tools/startjob/CPAU.exe
-        DESTINATION ${QMV_PROGRAM_FOLDER})
+install(FILES ${CMAKE_BINARY_DIR}/tools/startjob/CPAU.exe DESTINATION ${QMV_PROGRAM_FOLDER})
 
 # Links: the monitor's name without the blank beside it, and the programs'
 # names in /usr/bin. The targets are absolute, so a staged tree points at the
@@ -78,6 +76,10 @@ install(FILES ${QMV_PACKAGING_DIR}/qmv-orvesta-autostart.desktop
 install(FILES ${QMV_PACKAGING_DIR}/qmv-orvesta.service DESTINATION /usr/lib/systemd/user)
 install(FILES ${QMV_PACKAGING_DIR}/qmv-orvesta.svg
         DESTINATION /usr/share/icons/hicolor/scalable/apps)
+# The default settings for a user's first start: this computer's model, which
+# the administrator may change or replace (qmv-modelselect /opt/qmv-orvesta/).
+install(FILES ${CMAKE_SOURCE_DIR}/models/host.ini DESTINATION /etc/qmv-orvesta
+        RENAME defaults.ini)
 
 set(QMV_DEB_VERSION ${PROJECT_VERSION}-1)
 set(QMV_DOC_DIR /usr/share/doc/${QMV_PACKAGE_NAME})
@@ -98,8 +100,10 @@ foreach(file changelog.Debian ${QMV_MANUAL_PAGES})
 endforeach()
 add_custom_target(qmv_package_docs ALL DEPENDS ${QMV_COMPRESSED_DOCS})
 install(FILES ${QMV_PACKAGING_DIR}/copyright ${QMV_PACKAGING_OUT}/changelog.Debian.gz
-              ${CMAKE_SOURCE_DIR}/README.md
+              ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/metrics.md
         DESTINATION ${QMV_DOC_DIR})
+# Alerting rules for the metrics file, for a fleet's monitoring server.
+install(FILES ${QMV_PACKAGING_DIR}/qmv-orvesta.rules.yml DESTINATION ${QMV_DOC_DIR}/examples)
 list(TRANSFORM QMV_MANUAL_PAGES PREPEND ${QMV_PACKAGING_OUT}/ OUTPUT_VARIABLE pages)
 list(TRANSFORM pages APPEND .gz)
 install(FILES ${pages} DESTINATION /usr/share/man/man1)
@@ -124,7 +128,7 @@ shows them in a small window and raises alarms (popup, window, e-mail, data
 log, blinking tray icon) when a reading leaves its window. The suite also
 holds RaidInfo, qmv-post and the installation tools ModelSelect and
 Startjob. It starts in the tray at login; a systemd user unit runs it
-without windows, its lines going to the journal.")
+without windows, its events going to the journal.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
@@ -143,8 +147,10 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release")
 else()
   set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
 endif()
-# The autostart entry lives in /etc: a local change survives an upgrade.
-file(WRITE ${QMV_PACKAGING_OUT}/conffiles "/etc/xdg/autostart/qmv-orvesta.desktop\n")
+# The autostart entry and the site's default settings live in /etc: a local
+# change survives an upgrade.
+file(WRITE ${QMV_PACKAGING_OUT}/conffiles
+     "/etc/qmv-orvesta/defaults.ini\n/etc/xdg/autostart/qmv-orvesta.desktop\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${QMV_PACKAGING_OUT}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
@@ -158,4 +164,10 @@ if(QMV_TESTS)
   # The monitor's single-instance lock is machine-wide.
   set_tests_properties(InstalledPackage.StartsFromAutostartAndUserUnit
                        PROPERTIES RUN_SERIAL TRUE TIMEOUT 600)
+  # The shipped alerting rules load, and fire on series shaped like the
+  # metrics file's (promtool from Debian's prometheus package).
+  add_test(NAME AlertingRules.PassPromtool
+           COMMAND promtool check rules ${QMV_PACKAGING_DIR}/qmv-orvesta.rules.yml)
+  add_test(NAME AlertingRules.FireOnTheMetricsFileSeries
+           COMMAND promtool test rules ${CMAKE_SOURCE_DIR}/tests/package/rules_test.yml)
 endif()

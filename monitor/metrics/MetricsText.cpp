@@ -170,11 +170,20 @@ void formatMetrics(const MetricsSnapshot& snapshot, std::string& out) {
     text.sample({}, snapshot.alarmWord);
 
     if (snapshot.raidMonitored) {
-        text.family("raid_disk_state",
-                    "RAID disk state code (0 normal), the state named by its label.");
+        // Every state of every disk, 1 for the one it is in: a series per
+        // state keeps its identity from cycle to cycle.
+        text.family("raid_disk_state", "1 for the state the RAID disk is in, 0 for the others.");
         for (int disk = 0; disk < kRaidDisks; ++disk) {
             const DiskMetric& d = snapshot.disks[static_cast<std::size_t>(disk)];
-            text.sample({{"disk", kDiskNames[disk]}, {"state", diskStateName(d.state)}}, d.state);
+            for (int state = 0; state <= kLastDiskState; ++state) {
+                text.sample({{"disk", kDiskNames[disk]}, {"state", kDiskStates[state]}},
+                            flag(diskStateName(d.state) == kDiskStates[state]));
+            }
+        }
+        text.family("raid_disk_state_code", "RAID disk state code: 0 normal, 1 to 8 an alarm.");
+        for (int disk = 0; disk < kRaidDisks; ++disk) {
+            const DiskMetric& d = snapshot.disks[static_cast<std::size_t>(disk)];
+            text.sample({{"disk", kDiskNames[disk]}}, d.state);
         }
         text.family("raid_disk_alarm", "1 while the RAID disk's alarm is raised.");
         for (int disk = 0; disk < kRaidDisks; ++disk) {

@@ -11,7 +11,9 @@
 #include "monitor/metrics/MetricsExport.h"
 #include "monitor/notify/mail/AlarmMail.h"
 #include "monitor/program/DriverPathWiring.h"
+#include "monitor/program/MachineChoice.h"
 #include "monitor/program/RaidWiring.h"
+#include "monitor/program/ServiceJournal.h"
 #include "monitor/program/SessionSignals.h"
 #include "monitor/shell/KRSetForm.h"
 #include "monitor/shell/MainForm.h"
@@ -30,6 +32,13 @@ using namespace qmv;
 constexpr const char kProgramTitle[] = "QMV ORVESTA";
 constexpr const char kMutexName[] = "Global\\GQMV";
 constexpr const char kAlreadyRunning[] = "QMV ORVESTA already in this or other user process!!";
+
+// Exit statuses, as the manual page lists them: a start that cannot monitor
+// ends with one of its own, so the service manager sees it failed.
+constexpr int kExitStartFailed = 1;     // an error was shown (the settings not writable, ...)
+constexpr int kExitBadEnvironment = 2;  // a bad QMV_* value or machine description
+constexpr int kExitAlreadyRunning = 3;  // another monitor runs on this machine
+constexpr int kExitCannotMonitor = 4;   // start-up stopped with its message (no sensors, ...)
 
 // The session's end as the system announces it: may we close, then closed.
 void endSession(monitor::TMainForm& form) {
@@ -50,7 +59,9 @@ void reportLiveReadingsWithoutValue(const machine::Machine& pc) {
 }
 
 int runProgram(const platform::RunEnvironment& env) {
-    std::unique_ptr<machine::Machine> pc = machine::Machine::forRun(env.machinePath);
+    monitor::ChosenMachine chosen =
+        monitor::chooseMachine(env.machinePath, platform::realHost().programFolder());
+    std::unique_ptr<machine::Machine> pc = std::move(chosen.pc);
     reportLiveReadingsWithoutValue(*pc);
 
     std::unique_ptr<platform::Clock> clock = env.makeClock();
@@ -63,7 +74,7 @@ int runProgram(const platform::RunEnvironment& env) {
     auto mutex = platform::NamedMutex::create(kMutexName, mutexResult);
     if (mutexResult == platform::NamedMutex::Result::AlreadyExists) {
         app.messageBox(kAlreadyRunning, kProgramTitle, platform::mb::Ok);
-        return 0;
+        return kExitAlreadyRunning;
     }
 
     // 2. The application runs hidden in the tray.
@@ -85,6 +96,7 @@ int runProgram(const platform::RunEnvironment& env) {
     // Sensors through the port-I/O library.
     monitor::PortIoSensorPath sensorPath(tables);
     monitor::StartupSteps steps;
+    steps.simulatedReadings = chosen.simulated;
     sensorPath.fill(steps);
     // When neither port-I/O probe answers: the bus driver.
     monitor::DriverPathWiring driverPath(*pc, services, state, tables, sensorPath);
@@ -99,8 +111,11 @@ int runProgram(const platform::RunEnvironment& env) {
     raid.fill(steps);
     // The metrics file, written after each cycle once the main window exists.
     std::unique_ptr<monitor::MetricsExport> metrics;
-    steps.cycleDone = [&metrics] {
+    // Under the service manager: events for the journal.
+    std::unique_ptr<monitor::ServiceJournal> journal;
+    steps.cycleDone = [&metrics, &journal] {
         if (metrics) metrics->cycleDone();
+        if (journal) journal->cycleDone();
     };
     platform::Form root(nullptr, "Application", "TApplication");
 
@@ -110,6 +125,11 @@ int runProgram(const platform::RunEnvironment& env) {
         mailer = std::make_unique<monitor::AlarmMailer>(mainForm, settings, tables, state,
                                                         mainForm.alarms(), app);
         mailer->storageSystemFailed = [&raid] { return raid.storageSystemFailed(); };
+        if (env.output == platform::LineOutput::Journal) {
+            journal = std::make_unique<monitor::ServiceJournal>(std::cerr, mainForm,
+                                                                mainForm.alarms(), settings);
+            journal->started(pc->description().file, chosen.simulated);
+        }
         if (!env.metricsFile.empty()) {
             metrics = std::make_unique<monitor::MetricsExport>(
                 env.metricsFile, mainForm, settings, state, mainForm.alarms(), *clock,
@@ -176,11 +196,12 @@ int runProgram(const platform::RunEnvironment& env) {
             stopTimer.setEnabled(true);
         }
         app.run();
+        if (journal) journal->stopped();
     } catch (const monitor::StartupAbort& abort) {
-        return abort.exitCode;
+        return abort.exitCode != 0 ? abort.exitCode : kExitCannotMonitor;
     } catch (const std::exception& error) {
         app.showException(error);
-        return 0;
+        return kExitStartFailed;
     }
     return 0;
 }
@@ -194,9 +215,9 @@ int main() {
         return runProgram(env);
     } catch (const qmv::machine::DescriptionError& error) {
         std::cerr << "QMV ORVESTA: " << error.what() << std::endl;
-        return 2;
+        return kExitBadEnvironment;
     } catch (const std::runtime_error& error) {
         std::cerr << "QMV ORVESTA: " << error.what() << std::endl;
-        return 2;
+        return kExitBadEnvironment;
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/Exception.h"
 #include "platform/ini/IniDocument.h"
 #include "platform/ini/IniFile.h"
+#include "platform/system/SiteSettings.h"
 #include "platform/text/Convert.h"
 
 namespace qmv::monitor {
@@ -42,15 +43,16 @@ void locate(AppSettings& settings, const platform::Host& host, const fs::path& p
     settings.LocaleDecimal = host.decimalSeparator();
 }
 
-// The user's first start: the machine-wide default file beside the program
-// becomes the user's file. Every failure is ignored: without a copy the
-// defaults apply and the first write creates the file (or reports why not).
+// The user's first start: the machine-wide default file (beside the program,
+// or the site's for the installed package) becomes the user's file. Every failure is ignored:
+// without a copy the defaults apply and the first write creates the file (or reports why not).
 void createFromDefaultFile(const AppSettings& settings, const fs::path& program) {
     std::error_code error;
     if (fs::exists(settings.SettingsFile, error)) return;
     fs::create_directories(settings.SettingsFolder, error);
     if (program.empty()) return;
-    const fs::path defaultFile = fs::path(program).replace_extension(kIniExtension);
+    const fs::path defaultFile =
+        platform::defaultSettingsFile(program.parent_path(), baseNameOf(program) + kIniExtension);
     if (fs::copy_file(defaultFile, settings.SettingsFile, error)) {
         // The file is going to hold the user's mail account: keep it as
         // private as the files the INI class creates.

@@ -14,9 +14,9 @@
 
 namespace qmv::monitor {
 
-// Locates the file (creating it from the default file beside the program on
-// the user's first start), reads every key into settings with its default,
-// and writes the encrypted [Email] keys that are missing.
+// Locates the file (creating it from the default file on the user's first
+// start: beside the program, or /etc/qmv-orvesta's for the package), reads every key into settings
+// with its default, and writes the encrypted [Email] keys that are missing.
 void LoadSettings(AppSettings& settings, const platform::Host& host);
 
 // Writes every key the settings dialog edits, in one opening of the file. The

@@ -28,6 +28,8 @@ constexpr int kMsgRaidGrid2Row1 = 107;
 constexpr int kMsgRaidGrid2Row2 = 108;
 constexpr int kMsgRaidGrid2Header = 109;
 constexpr int kMsgRaidDisk = 119;
+constexpr int kMsgSimulatedMark = 170;
+constexpr int kMsgSimulatedReadings = 171;
 constexpr uint32_t kResumeDelayMs = 1000;
 constexpr int kOpaque = 255;
 constexpr int kPercent = 100;
@@ -55,6 +57,11 @@ TMainForm::TMainForm(platform::Component* owner, StartupServices& services, Proc
     LoadSettings(settings_, services_.host);
     StayOnTop->setChecked(settings_.StayOnTop);
     LoadMessages(tables_, *this, languageFolder(), settings_.Language, services_.host);
+    if (steps_.simulatedReadings) {
+        if (auto* backend = services_.app.backend()) {
+            backend->statusLine(tables_.message(kMsgSimulatedReadings));
+        }
+    }
 
     // 4. Windows version, 5. bitness.
     determineWindowsVersion();
@@ -145,7 +152,7 @@ void TMainForm::FormCreate() {
     disableMessage_ = platform::registerWindowMessage(std::string(monitor_messages::kDisable));
     enableMessage_ = platform::registerWindowMessage(std::string(monitor_messages::kEnable));
     iconNotifyMessage_ = platform::registerWindowMessage("IconNotify");
-    tray_.add(tables_.message(kMsgProgramTitle));
+    tray_.add(trayTip());
 
     // A language file with a bad number shows its error; the window and the
     // monitor are set up all the same.
@@ -153,6 +160,7 @@ void TMainForm::FormCreate() {
         ApplyMainWindowLanguage(*this, languageFolder(), settings_.Language);
         LoadMessages(tables_, *this, languageFolder(), settings_.Language, services_.host);
     });
+    markSimulatedReadings();
 
     LogTimer->setInterval(DataLog::recordInterval(settings_));
     prepareRaidGrids();
@@ -166,6 +174,19 @@ void TMainForm::FormCreate() {
         MonitorTimer->setInterval(static_cast<uint32_t>(settings_.DetectTime));
         MonitorTimer->setEnabled(true);
     }
+}
+
+// A glance at the window or the tray tells simulated readings from this
+// computer's own.
+std::string TMainForm::trayTip() const {
+    const std::string& title = tables_.message(kMsgProgramTitle);
+    return steps_.simulatedReadings ? title + " " + tables_.message(kMsgSimulatedMark) : title;
+}
+
+void TMainForm::markSimulatedReadings() {
+    if (!steps_.simulatedReadings) return;
+    // First, where a title cut to the window's width still shows it.
+    setCaption(tables_.message(kMsgSimulatedMark) + " " + caption());
 }
 
 void TMainForm::prepareRaidGrids() {
@@ -217,7 +238,7 @@ void TMainForm::ApplyTransparency() {
 }
 
 void TMainForm::HideToTray() {
-    tray_.add(tables_.message(kMsgProgramTitle));
+    tray_.add(trayTip());
     hide();
 }
 
@@ -231,7 +252,7 @@ void TMainForm::ShowTheWindow() {
 void TMainForm::stopBlinking() {
     if (!BlinkTimer->enabled()) return;
     BlinkTimer->setEnabled(false);
-    tray_.modify(true, tables_.message(kMsgProgramTitle));
+    tray_.modify(true, trayTip());
     tray_.setBlinking(false);
 }
 
@@ -369,7 +390,7 @@ void TMainForm::LogTimerTimer() {
 void TMainForm::BlinkTimerTimer() {
     tray_.setBlinking(true);
     alarms_.BlinkPhase = !alarms_.BlinkPhase;
-    tray_.modify(alarms_.BlinkPhase, tables_.message(kMsgProgramTitle));
+    tray_.modify(alarms_.BlinkPhase, trayTip());
 }
 
 // The two disk states and the volume's summary, while RAID is monitored.

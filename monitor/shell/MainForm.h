@@ -35,6 +35,9 @@ struct StartupSteps {
     std::function<void(std::uint32_t alarmWord)> sendAlarmMail;
     // After each cycle, once its line is printed: the metrics file.
     std::function<void()> cycleDone;
+    // The readings come from a simulated board: the window's caption, the
+    // tray tip and the first headless line say so.
+    bool simulatedReadings = false;
 };
 
 class TMainForm : public TMainFormDesign {
@@ -94,6 +97,8 @@ class TMainForm : public TMainFormDesign {
     void trayCallback(intptr_t mouseMessage);
     void wireEvents();
     void printCycleLine();
+    std::string trayTip() const;
+    void markSimulatedReadings();
 
     StartupServices& services_;
     ProcessState& state_;

@@ -50,6 +50,13 @@ std::optional<int64_t> readStopAfter() {
     return ms;
 }
 
+LineOutput readOutput() {
+    const std::string output = variable("QMV_OUTPUT");
+    if (output.empty() || output == "console") return LineOutput::Console;
+    if (output == "journal") return LineOutput::Journal;
+    badValue("QMV_OUTPUT", "'console' or 'journal'", output);
+}
+
 }  // namespace
 
 RunEnvironment RunEnvironment::read() {
@@ -59,6 +66,7 @@ RunEnvironment RunEnvironment::read() {
     env.virtualClock = readVirtualClock();
     env.stopAfterMs = readStopAfter();
     env.metricsFile = variable("QMV_METRICS_FILE");
+    env.output = readOutput();
     return env;
 }
 

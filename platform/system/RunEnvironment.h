@@ -12,12 +12,18 @@ namespace qmv::platform {
 
 class Clock;
 
+// Where a run's lines go: every line on standard output for a person
+// watching, or events only, with the journal's priority prefixes, on
+// standard error for the service manager.
+enum class LineOutput { Console, Journal };
+
 struct RunEnvironment {
-    std::string machinePath;             // QMV_MACHINE; empty: the built-in default machine
-    bool headless = false;               // QMV_UI=headless, or QMV_UI unset and no display
-    bool virtualClock = false;           // QMV_CLOCK=virtual
-    std::optional<int64_t> stopAfterMs;  // QMV_STOP_AFTER
-    std::string metricsFile;             // QMV_METRICS_FILE; empty: no metrics file is written
+    std::string machinePath;                  // QMV_MACHINE; empty: the built-in default machine
+    bool headless = false;                    // QMV_UI=headless, or QMV_UI unset and no display
+    bool virtualClock = false;                // QMV_CLOCK=virtual
+    std::optional<int64_t> stopAfterMs;       // QMV_STOP_AFTER
+    std::string metricsFile;                  // QMV_METRICS_FILE; empty: no metrics file is written
+    LineOutput output = LineOutput::Console;  // QMV_OUTPUT=console or journal
 
     // Reads the variables a program chooses its clock, windows and machine
     // from; throws std::runtime_error naming the variable and its bad value.

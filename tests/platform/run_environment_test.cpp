@@ -12,7 +12,8 @@ namespace qmv::platform {
 namespace {
 
 constexpr const char* kVariables[] = {"QMV_MACHINE",    "QMV_UI",           "QMV_CLOCK",
-                                      "QMV_STOP_AFTER", "QMV_METRICS_FILE", "DISPLAY"};
+                                      "QMV_STOP_AFTER", "QMV_METRICS_FILE", "QMV_OUTPUT",
+                                      "DISPLAY"};
 
 // Sets the run variables for one test (the others unset) and restores them.
 class ScopedVariables {
@@ -46,6 +47,7 @@ TEST(RunEnvironmentTest, ReadsEachSetting) {
                           {"QMV_CLOCK", "virtual"},
                           {"QMV_STOP_AFTER", "600000"},
                           {"QMV_METRICS_FILE", "/var/lib/textfile/qmv.prom"},
+                          {"QMV_OUTPUT", "journal"},
                           {"DISPLAY", ":5"}});
     const RunEnvironment env = RunEnvironment::read();
     EXPECT_EQ(env.machinePath, "/m/x.conf");
@@ -53,6 +55,7 @@ TEST(RunEnvironmentTest, ReadsEachSetting) {
     EXPECT_TRUE(env.virtualClock);
     EXPECT_EQ(env.stopAfterMs, 600000);
     EXPECT_EQ(env.metricsFile, "/var/lib/textfile/qmv.prom");
+    EXPECT_EQ(env.output, LineOutput::Journal);
 }
 
 TEST(RunEnvironmentTest, DefaultsFollowTheDisplay) {
@@ -63,6 +66,7 @@ TEST(RunEnvironmentTest, DefaultsFollowTheDisplay) {
         EXPECT_TRUE(env.headless);
         EXPECT_FALSE(env.virtualClock);
         EXPECT_EQ(env.stopAfterMs, std::nullopt);
+        EXPECT_EQ(env.output, LineOutput::Console);
     }
     {
         ScopedVariables vars({{"DISPLAY", ":5"}, {"QMV_CLOCK", "real"}});
@@ -100,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadValue{"QMV_UI", "gtk", "QMV_UI must be 'fltk' or 'headless', not 'gtk'"},
         BadValue{"QMV_CLOCK", "fast", "QMV_CLOCK must be 'real' or 'virtual', not 'fast'"},
+        BadValue{"QMV_OUTPUT", "syslog", "QMV_OUTPUT must be 'console' or 'journal', not 'syslog'"},
         BadValue{"QMV_STOP_AFTER", "-1",
                  "QMV_STOP_AFTER must be milliseconds, 0 to 4294967295, not '-1'"},
         BadValue{"QMV_STOP_AFTER", "10s",

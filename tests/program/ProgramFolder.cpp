@@ -37,7 +37,9 @@ std::map<std::string, std::string> programEnvironment(
                                             {"APPDATA", (folder / "appdata").string()},
                                             {"XDG_RUNTIME_DIR", (folder / "run").string()},
                                             {"QMV_MACHINE_STATE", (folder / "state").string()},
-                                            {"QMV_DISKS", (folder / "disks").string()}};
+                                            {"QMV_DISKS", (folder / "disks").string()},
+                                            {"QMV_MACHINE", kDefaultMachine},
+                                            {"QMV_SYSFS_ROOT", (folder / "no-sysfs").string()}};
     for (const auto& [name, value] : extra) vars[name] = value;
     return vars;
 }

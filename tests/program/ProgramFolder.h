@@ -20,9 +20,14 @@ void copyProgramFolder(const std::filesystem::path& folder);
 std::string shippedSettingsWith(
     const std::vector<std::pair<std::string, std::string>>& replacements);
 
-// A run headless on the virtual clock whose settings (APPDATA), runtime
-// folder, simulated machine state and disks all lie in folder; extra adds to
-// or replaces these variables.
+// The simulated default board, named: a run that leaves QMV_MACHINE unset
+// watches the computer the test runs on when its kernel offers readings.
+inline const std::string kDefaultMachine = std::string(QMV_SOURCE_DIR) + "/machines/default";
+
+// A run headless on the virtual clock on the default machine, whose settings
+// (APPDATA), runtime folder, simulated machine state and disks all lie in
+// folder and whose sysfs root is an empty folder; extra adds to or replaces
+// these variables (an empty QMV_MACHINE counts as unset).
 std::map<std::string, std::string> programEnvironment(
     const std::filesystem::path& folder, const std::map<std::string, std::string>& extra = {});
 

@@ -159,7 +159,8 @@ TEST_P(EveryMachine, EndsAsItsDescriptionDeclares) {
 
     const auto run = runFor(machine);
     const std::string& out = run->output();
-    EXPECT_EQ(run->finish(), 0) << out.substr(0, 2000);
+    // A start that ends with a message cannot monitor: it fails.
+    EXPECT_EQ(run->finish(), ending->monitoring ? 0 : 4) << out.substr(0, 2000);
     if (ending->monitoring) {
         EXPECT_EQ(cycleLines(out), kCyclesPerMinute) << out.substr(0, 2000);
         EXPECT_NE(out.find("[tray] removed"), std::string::npos) << "no clean close";

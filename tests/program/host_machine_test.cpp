@@ -4,6 +4,8 @@
 // monitoring either way.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/program/ProgramFolder.h"
 #include "tests/program/ProgramRun.h"
 #include "tests/support/SysfsTree.h"
@@ -49,6 +51,42 @@ TEST(HostMachineProgram, ShowsWhatTheKernelOffersAndNamesWhatItDoesNot) {
                 << out.substr(0, 1500);
         }
         EXPECT_NE(out.find("[tray] removed"), std::string::npos) << "no clean close";
+    }
+}
+
+// Without QMV_MACHINE the monitor watches this computer as soon as the kernel
+// offers one reading the host description maps, and otherwise runs the
+// simulated board and says so in its first line.
+TEST(HostMachineProgram, WithoutAMachineNamedWatchesThisComputerWhenTheKernelOffersAReading) {
+    struct Case {
+        const char* tree;  // null: an empty sysfs root
+        bool simulated;
+        const char* cycleLine;
+    };
+    const Case cases[] = {
+        {"desktop", false, "CPU 43 | SYS 36 | FAN1 1896 | FAN2 1196 |"},
+        {"laptop", false, "CPU 51 | SYS 47 |"},
+        {"virtual-machine", true, "| System status normal"},
+        {nullptr, true, "| System status normal"},
+    };
+    const std::string simulatedLine =
+        "Simulated readings: these values come from a simulated board, not from the sensors of "
+        "this computer.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tree != nullptr ? c.tree : "empty");
+        TempFolder folder;
+        const std::string root = c.tree != nullptr ? SysfsTree::shipped(c.tree).string()
+                                                   : (folder.path() / "empty-sysfs").string();
+        std::filesystem::create_directories(folder.path() / "empty-sysfs");
+        ProgramRun run(kProgram, programEnvironment(folder.path(), {{"QMV_STOP_AFTER", "6000"},
+                                                                    {"QMV_MACHINE", ""},
+                                                                    {"QMV_SYSFS_ROOT", root}}));
+        EXPECT_EQ(run.finish(), 0);
+        const std::string& out = run.output();
+        EXPECT_EQ(out.substr(0, out.find('\n')) == simulatedLine, c.simulated)
+            << out.substr(0, 1500);
+        EXPECT_EQ(out.find(simulatedLine) != std::string::npos, c.simulated);
+        EXPECT_NE(out.find(c.cycleLine), std::string::npos) << out.substr(0, 1500);
     }
 }
 

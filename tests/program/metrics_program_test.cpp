@@ -160,15 +160,17 @@ class MetricsProgramTest : public ::testing::Test {
         }
 
         const bool raid = fields[8].rfind("DISK0 ", 0) == 0;
-        EXPECT_EQ(m.count("qmv_orvesta_raid_disk_state"), raid ? 2u : 0u);
+        // Nine states for each of the two disks.
+        EXPECT_EQ(m.count("qmv_orvesta_raid_disk_state"), raid ? 18u : 0u);
         for (int disk = 0; raid && disk < 2; ++disk) {
             const std::string cell = fields[8 + static_cast<size_t>(disk)].substr(6);
             const auto& [state, code] = kDiskCells.at(cell);
             const std::string d = quoted(std::to_string(disk));
             EXPECT_EQ(
                 m.value("qmv_orvesta_raid_disk_state{disk=" + d + ",state=" + quoted(state) + "}"),
-                code)
+                1)
                 << cell;
+            EXPECT_EQ(m.value("qmv_orvesta_raid_disk_state_code{disk=" + d + "}"), code) << cell;
             EXPECT_EQ(m.value("qmv_orvesta_raid_disk_alarm{disk=" + d + "}"), code != 0 ? 1 : 0);
         }
 

@@ -28,10 +28,17 @@ void placeProgram(const fs::path& from, const fs::path& to) {
 }
 
 // An installation folder: the programs, the language files and a Model folder.
+// The package's program folder (ROOT/opt/qmv-orvesta) keeps the default
+// settings in ROOT/etc/qmv-orvesta, any other folder beside the programs.
 struct Installation {
     TempFolder folder;
-    fs::path inst = folder / "inst";
-    Installation() {
+    fs::path inst;
+    fs::path defaultSettings;
+    explicit Installation(bool packageLayout)
+        : inst(folder / (packageLayout ? "root/opt/qmv-orvesta" : "inst")),
+          defaultSettings(packageLayout ? folder / "root/etc/qmv-orvesta/defaults.ini"
+                                        : inst / "QMV ORVESTA.ini") {
+        fs::create_directories(defaultSettings.parent_path());
         fs::create_directories(inst / "Model");
         for (const char* file : {"QMV ORVESTA", "inpout32.dll", "ModelSelect"})
             placeProgram(kBin / file, inst / file);
@@ -52,26 +59,33 @@ struct Installation {
 };
 
 TEST(ModelInstall, TheMonitorStartedFromTheFolderUsesTheInstalledModelsLimits) {
-    Installation setup;
-    fs::copy_file(kModels / "default", setup.inst / "Model" / "default");
-    // The default machine's CPU passes 60 °C every two minutes: the default
-    // board's model (CPU Max 60) alarms, a bus-driver board's (70) does not.
-    // With one model in the folder, item 0 is that model.
-    const struct {
-        const char* model;
-        bool alarms;
-    } cases[] = {{"driver-ati.ini", false}, {"default.ini", true}};
-    int user = 0;
-    for (const auto& c : cases) {
-        for (const auto& entry : fs::directory_iterator(setup.inst / "Model"))
-            if (entry.path().extension() == ".ini") fs::remove(entry.path());
-        fs::copy_file(kModels / c.model, setup.inst / "Model" / c.model);
-        ProgramRun select((setup.inst / "ModelSelect").string(), setup.env("installer"),
-                          {setup.inst.string() + "/"});
-        ASSERT_EQ(select.finish(), 0) << select.output();
-        const std::string out = setup.monitor("user" + std::to_string(user++));
-        EXPECT_NE(out.find(" CPU "), std::string::npos) << c.model << out;  // it monitors
-        EXPECT_EQ(out.find(kCpuAlarm) != std::string::npos, c.alarms) << c.model << out;
+    for (const bool packageLayout : {false, true}) {
+        SCOPED_TRACE(packageLayout ? "package layout" : "a folder of its own");
+        Installation setup(packageLayout);
+        fs::copy_file(kModels / "default", setup.inst / "Model" / "default");
+        // The default machine's CPU passes 60 °C every two minutes: the default
+        // board's model (CPU Max 60) alarms, a bus-driver board's (70) does not.
+        // With one model in the folder, item 0 is that model.
+        const struct {
+            const char* model;
+            bool alarms;
+        } cases[] = {{"driver-ati.ini", false}, {"default.ini", true}};
+        int user = 0;
+        for (const auto& c : cases) {
+            for (const auto& entry : fs::directory_iterator(setup.inst / "Model"))
+                if (entry.path().extension() == ".ini") fs::remove(entry.path());
+            fs::copy_file(kModels / c.model, setup.inst / "Model" / c.model);
+            ProgramRun select((setup.inst / "ModelSelect").string(), setup.env("installer"),
+                              {setup.inst.string() + "/"});
+            ASSERT_EQ(select.finish(), 0) << select.output();
+            EXPECT_EQ(readFile(setup.defaultSettings), readFile(kModels / c.model));
+            if (packageLayout) {
+                EXPECT_FALSE(fs::exists(setup.inst / "QMV ORVESTA.ini"));
+            }
+            const std::string out = setup.monitor("user" + std::to_string(user++));
+            EXPECT_NE(out.find(" CPU "), std::string::npos) << c.model << out;  // it monitors
+            EXPECT_EQ(out.find(kCpuAlarm) != std::string::npos, c.alarms) << c.model << out;
+        }
     }
 }
 

@@ -65,7 +65,7 @@ TEST_F(ProgramTest, SecondStartShowsTheMessageAndLeavesTheFirstRunning) {
     ProgramRun first(kProgram, env());
     ASSERT_TRUE(first.waitFor("[tray] icon")) << first.output();
     ProgramRun second(kProgram, env());
-    EXPECT_EQ(second.finish(), 0);
+    EXPECT_EQ(second.finish(), 3);  // a start that cannot monitor fails
     EXPECT_NE(second.output().find("QMV ORVESTA already in this or other user process!!"),
               std::string::npos)
         << second.output();
@@ -117,7 +117,7 @@ TEST_F(ProgramTest, PostedDisableMessageReachesTheRunningMonitor) {
 
 TEST_F(ProgramTest, UnsupportedWindowsEndsWithMessage3) {
     ProgramRun run(kProgram, env({{"QMV_MACHINE", kMachines + "windows8"}}));
-    EXPECT_EQ(run.finish(), 0);
+    EXPECT_EQ(run.finish(), 4);
     EXPECT_NE(run.output().find("[message box] QMV ORVESTA Warning: " + kMessage3),
               std::string::npos)
         << run.output();
@@ -127,7 +127,7 @@ TEST_F(ProgramTest, UnsupportedWindowsEndsWithMessage3) {
 TEST_F(ProgramTest, CorruptEncryptedSettingEndsStartUpWithTheCipherError) {
     folder.write("appdata/QMV ORVESTA/QMV ORVESTA.ini", "[Email]\nSMTP=not-hex\n");
     ProgramRun run(kProgram, env({{"QMV_STOP_AFTER", "60000"}}));
-    EXPECT_EQ(run.finish(), 0);
+    EXPECT_EQ(run.finish(), 1);
     EXPECT_NE(run.output().find("Error: not a Hex String"), std::string::npos) << run.output();
     EXPECT_EQ(cycleLines(run.output()), 0u);
 }
@@ -176,7 +176,7 @@ TEST_F(ProgramTest, EachSensorPathShowsTheReadingsItsChipHas) {
 
 TEST_F(ProgramTest, NoSensorChipThroughTheDriverEndsWithMessage4) {
     ProgramRun run(kProgram, env({{"QMV_MACHINE", kMachines + "no-sensor-chip"}}));
-    EXPECT_EQ(run.finish(), 0);
+    EXPECT_EQ(run.finish(), 4);
     EXPECT_EQ(cycleLines(run.output()), 0u);
     // Captioned with title 1, as every start-up failure.
     EXPECT_NE(run.output().find("[message box] QMV ORVESTA Warning: " + kMessage4),

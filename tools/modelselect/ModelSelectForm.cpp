@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/system/SiteSettings.h"
 #include "platform/ui/Backend.h"
 #include "tools/modelselect/ModelFiles.h"
 
@@ -86,7 +87,9 @@ void TForm1::FormShow() {
 }
 
 void TForm1::Next_cmdClick() {
-    const std::filesystem::path target = baseFolder_ + kSettingsFileName;
+    // The package's program folder takes its defaults from the site folder in /etc.
+    const std::filesystem::path target =
+        platform::defaultSettingsFile(baseFolder_, kSettingsFileName);
     const std::filesystem::path source = modelSource(modelFolder_, Model_cmb->text());
     report("Chosen: " + source.string());
     const int error = installSettingsFile(source, target);

@@ -67,10 +67,12 @@ std::unique_ptr<UiBackend> chooseBackend(const RunEnvironment& env,
         if (auto backend = loadWindowSystem(programName)) return backend;
     }
 #else
-    (void)env;
     (void)programName;
 #endif
-    return std::make_unique<HeadlessBackend>(std::cout);
+    // The journal takes its lines from standard error, where the priority
+    // prefixes count.
+    const bool journal = env.output == LineOutput::Journal;
+    return std::make_unique<HeadlessBackend>(journal ? std::cerr : std::cout, env.output);
 }
 
 bool isHeadless(const UiBackend& backend) {

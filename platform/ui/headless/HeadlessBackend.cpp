@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "platform/ui/Form.h"
+#include "platform/ui/headless/JournalLines.h"
 
 namespace qmv::platform {
 
@@ -15,9 +16,18 @@ class HeadlessPeer final : public FormPeer {
     void changed(Control&, Property) override {}
 };
 
+// A box with an error or a warning sign is a warning for the journal; the
+// others (questions, notes) are notices.
+const char* journalPriority(unsigned flags) {
+    constexpr unsigned kIconBits = 0xF0;
+    const unsigned icon = flags & kIconBits;
+    return icon == mb::IconError || icon == mb::IconWarning ? journal::kWarning : journal::kNotice;
+}
+
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(std::ostream& out) : out_(out) {}
+HeadlessBackend::HeadlessBackend(std::ostream& out, LineOutput output)
+    : out_(out), output_(output) {}
 
 std::unique_ptr<FormPeer> HeadlessBackend::createPeer(Form&) {
     return std::make_unique<HeadlessPeer>();
@@ -27,13 +37,14 @@ int HeadlessBackend::messageBox(const std::string& text, const std::string& capt
                                 unsigned flags) {
     ShownBox box{text, caption, flags};
     boxes.push_back(box);
-    out_ << "[message box] " << caption << ": " << text << std::endl;
+    const std::string shown = "[message box] " + caption + ": " + text;
+    out_ << (everyLine() ? shown : journal::line(journalPriority(flags), shown)) << std::endl;
     if (answer) return answer(box);
     return (flags & mb::ButtonMask) == mb::YesNo ? mb::IdYes : mb::IdOk;
 }
 
 void HeadlessBackend::statusLine(const std::string& line) {
-    out_ << line << std::endl;
+    if (everyLine()) out_ << line << std::endl;
 }
 
 // Blinking is reported at its start and its end, not with every blink.
@@ -50,13 +61,14 @@ void HeadlessBackend::trayChanged(const TrayIconState& state) {
     } else if (!state.blinking && state.iconShown != before.iconShown) {
         change = state.iconShown ? "icon" : "dark";
     }
-    if (change != nullptr) out_ << "[tray] " << change << std::endl;
+    if (change != nullptr && everyLine()) out_ << "[tray] " << change << std::endl;
 }
 
 std::optional<std::string> HeadlessBackend::fileDialog(const FileDialogRequest& request) {
     fileDialogs.push_back(request);
     std::optional<std::string> chosen;
     if (fileAnswer) chosen = fileAnswer(request);
+    if (!everyLine()) return chosen;
     out_ << "[file dialog] " << (request.kind == FileDialogKind::Save ? "save" : "open") << " "
          << request.filter << ": " << (chosen ? *chosen : std::string("cancelled")) << std::endl;
     return chosen;

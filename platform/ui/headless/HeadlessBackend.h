@@ -3,6 +3,10 @@
 // the start and end of the tray icon's blinking) is printed as lines.
 // Message boxes take a documented default answer: Yes for a Yes/No question,
 // OK otherwise; file dialogs are cancelled.
+//
+// For the journal (LineOutput::Journal) only the message boxes are printed,
+// with a priority by their icon; status lines, tray changes and file dialogs
+// are not, as the program writes its own events there.
 #pragma once
 
 #include <functional>
@@ -10,13 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/RunEnvironment.h"
 #include "platform/ui/Backend.h"
 
 namespace qmv::platform {
 
 class HeadlessBackend final : public UiBackend {
   public:
-    explicit HeadlessBackend(std::ostream& out);
+    explicit HeadlessBackend(std::ostream& out, LineOutput output = LineOutput::Console);
 
     const char* name() const override { return "headless"; }
     EventSource& events() override { return events_; }
@@ -45,7 +50,10 @@ class HeadlessBackend final : public UiBackend {
     PopupMenu* openMenu = nullptr;
 
   private:
+    bool everyLine() const { return output_ == LineOutput::Console; }
+
     std::ostream& out_;
+    LineOutput output_;
     PollEventSource events_;
 };
 

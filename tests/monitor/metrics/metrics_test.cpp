@@ -82,7 +82,7 @@ std::vector<FormatCase> formatCases() {
                       "qmv_orvesta_alarm_word{} 4"},
                      {R"(qmv_orvesta_temperature_celsius{sensor="cpu"} 47)"}});
 
-    // RAID disks: each state by code and name, and the disk bits.
+    // RAID disks: a 0/1 series for every state, the code, and the disk bits.
     MetricsSnapshot raid = quietBoard();
     raid.raidMonitored = true;
     raid.disks[1] = {4, true};
@@ -90,15 +90,21 @@ std::vector<FormatCase> formatCases() {
     cases.push_back(
         {"unplugged disk",
          raid,
-         {R"(qmv_orvesta_raid_disk_state{disk="0",state="normal"} 0)",
-          R"(qmv_orvesta_raid_disk_state{disk="1",state="unplugged"} 4)",
+         {R"(qmv_orvesta_raid_disk_state{disk="0",state="normal"} 1)",
+          R"(qmv_orvesta_raid_disk_state{disk="0",state="unplugged"} 0)",
+          R"(qmv_orvesta_raid_disk_state{disk="1",state="normal"} 0)",
+          R"(qmv_orvesta_raid_disk_state{disk="1",state="unplugged"} 1)",
+          R"(qmv_orvesta_raid_disk_state{disk="1",state="unknown"} 0)",
+          R"(qmv_orvesta_raid_disk_state_code{disk="0"} 0)",
+          R"(qmv_orvesta_raid_disk_state_code{disk="1"} 4)",
           R"(qmv_orvesta_raid_disk_alarm{disk="0"} 0)",
           R"(qmv_orvesta_raid_disk_alarm{disk="1"} 1)", "qmv_orvesta_alarm_word{} 524288"},
          {}});
     cases.push_back({"RAID not monitored",
                      quietBoard(),
                      {},
-                     {R"(qmv_orvesta_raid_disk_state{disk="0",state="normal"} 0)",
+                     {R"(qmv_orvesta_raid_disk_state{disk="0",state="normal"} 1)",
+                      R"(qmv_orvesta_raid_disk_state_code{disk="0"} 0)",
                       R"(qmv_orvesta_raid_disk_alarm{disk="0"} 0)"}});
 
     // A label value with the three characters the format escapes.

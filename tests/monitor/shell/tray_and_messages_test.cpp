@@ -156,6 +156,28 @@ TEST_F(TrayAndMessagesTest, MinimiseHidesToTheTray) {
     EXPECT_FALSE(f.visible());
 }
 
+// Readings of the simulated board are marked where a user looks first: the
+// first printed line, the window's caption and the tray tip, blinking too.
+TEST_F(TrayAndMessagesTest, SimulatedReadingsAreMarkedInLineCaptionAndTrayTip) {
+    steps.simulatedReadings = true;
+    auto& f = start(kCpuAlarmIni);
+    const std::string mark = tables.message(170);
+    ASSERT_FALSE(mark.empty());
+    const std::string out = p.output.str();
+    EXPECT_EQ(out.substr(0, out.find('\n')), tables.message(171));
+    const std::string caption = f.caption();
+    ASSERT_GT(caption.size(), mark.size() + 1);
+    EXPECT_EQ(caption.rfind(mark + " ", 0), 0u) << caption;
+    EXPECT_EQ(caption.find(mark, 1), std::string::npos) << "marked once: " << caption;
+    EXPECT_EQ(f.tray().state().tip, tables.message(1) + " " + mark);
+    raiseCpuAlarm();
+    p.app.runFor(1400);
+    EXPECT_TRUE(f.BlinkTimer->enabled());
+    EXPECT_EQ(f.tray().state().tip, tables.message(1) + " " + mark);
+    send(f.iconNotifyMessage(), 0, wm::LButtonDblClk);
+    EXPECT_EQ(f.tray().state().tip, tables.message(1) + " " + mark);
+}
+
 TEST_F(TrayAndMessagesTest, TrayMenuWhileSettingsDialogIsOpen) {
     auto& f = start("[Monitor]\nFan Monitor Enable=1\n");
     int setupRuns = 0;
