@@ -74,7 +74,9 @@ TEST_F(AlarmMailProgramTest, CpuAlarmMailArrives) {
               std::string::npos)
         << mails[0].body;
     EXPECT_TRUE(server.clearLines().empty());
-    EXPECT_NE(run.output().find("Alarm e-mail sent"), std::string::npos) << run.output();
+    // The line of the alarm's cycle tells of the mail handed over; its
+    // outcome comes between cycles.
+    EXPECT_NE(run.output().find("Sending alarm e-mail"), std::string::npos) << run.output();
     EXPECT_EQ(run.output().find("[message box]"), std::string::npos) << run.output();
 }
 
@@ -110,11 +112,11 @@ TEST_F(AlarmMailProgramTest, CyclesGoOnWhileTheServerStalls) {
     ASSERT_EQ(run.finish(), 0) << run.output();
 
     const std::string& out = run.output();
-    const auto alarm = out.find("12 V voltage too high");
+    const auto handedOver = out.find("Sending alarm e-mail");
     const auto warning = out.find("[message box] QMV ORVESTA Warning");
-    ASSERT_NE(alarm, std::string::npos) << out;
+    ASSERT_LT(handedOver, warning) << out;
     ASSERT_NE(warning, std::string::npos) << out;
-    EXPECT_GE(count(out.substr(alarm, warning - alarm), "| 12V "), 3u) << out;
+    EXPECT_GE(count(out.substr(handedOver, warning - handedOver), "| 12V "), 3u) << out;
     // No gap between the lines' times longer than twice Detect Time (1.5 s).
     std::vector<int> seconds;
     for (auto at = out.find(" | SYS "); at != std::string::npos; at = out.find(" | SYS ", at + 1)) {
