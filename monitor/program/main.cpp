@@ -101,11 +101,8 @@ int runProgram(const platform::RunEnvironment& env) {
     // When neither port-I/O probe answers: the bus driver.
     monitor::DriverPathWiring driverPath(*pc, services, state, tables, sensorPath);
     driverPath.fill(steps);
-    // The cycle's alarm mail, sent by the main window once it exists.
-    std::unique_ptr<monitor::AlarmMailer> mailer;
-    steps.sendAlarmMail = [&mailer](std::uint32_t alarmWord) {
-        if (mailer) mailer->sendAlarmReport(alarmWord);
-    };
+    // Alarm and test mails go out on their own thread.
+    monitor::MailCourier courier(app);
     // RAID controllers behind the machine's drives.
     monitor::RaidWiring raid(*pc, services, settings, tables, driverPath);
     raid.fill(steps);
@@ -122,9 +119,12 @@ int runProgram(const platform::RunEnvironment& env) {
     try {
         // 3. The three windows, then the loop.
         auto& mainForm = root.make<monitor::TMainForm>(services, state, settings, tables, steps);
-        mailer = std::make_unique<monitor::AlarmMailer>(mainForm, settings, tables, state,
-                                                        mainForm.alarms(), app);
-        mailer->storageSystemFailed = [&raid] { return raid.storageSystemFailed(); };
+        monitor::AlarmMailer mailer(mainForm, settings, tables, state, mainForm.alarms(), app,
+                                    courier);
+        mailer.storageSystemFailed = [&raid] { return raid.storageSystemFailed(); };
+        mainForm.cycle().hooks.sendMail = [&mailer](std::uint32_t alarmWord) {
+            mailer.sendAlarmReport(alarmWord);
+        };
         if (env.output == platform::LineOutput::Journal) {
             journal = std::make_unique<monitor::ServiceJournal>(std::cerr, mainForm,
                                                                 mainForm.alarms(), settings);
@@ -146,6 +146,9 @@ int runProgram(const platform::RunEnvironment& env) {
         app.handleEvent([&mainForm] { mainForm.FormCreate(); });
         app.mainForm = &mainForm;
         auto& setForm = root.make<monitor::TKRSetForm>(services, state, settings, tables, mainForm);
+        setForm.sendTestMail = [&](const monitor::TestMailFields& mail) {
+            monitor::MailTest(app, mail, courier);
+        };
         auto& messageForm = root.make<monitor::TMessageForm>(settings, mainForm.alarms(), tables);
         messageForm.FormCreate();
         mainForm.MessageForm = &messageForm;

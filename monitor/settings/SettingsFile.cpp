@@ -120,6 +120,15 @@ std::string encrypt(TWCDESComp& cipher, const std::string& text) {
     return text.empty() ? std::string() : cipher.EncryStrHex(text, build::CipherKey);
 }
 
+}  // namespace
+
+bool keptWholeEncrypted(const std::string& text) {
+    TWCDESComp cipher;
+    return encrypt(cipher, text).size() <= IniDocument::kMaxValueLength;
+}
+
+namespace {
+
 // A missing key is written with its default so that the file always carries
 // the whole [Email] set; each write stands alone, as at the first start.
 void readEncryptedKeys(const IniDocument& document, AppSettings& settings,

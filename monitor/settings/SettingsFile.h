@@ -23,6 +23,9 @@ void LoadSettings(AppSettings& settings, const platform::Host& host);
 // 5 V keys are written only for chips with a 5 V sensor.
 void SaveSettings(const AppSettings& settings, int chipCode);
 
+// True when the text, stored encrypted, is read back whole at the next start.
+bool keptWholeEncrypted(const std::string& text);
+
 // Writes [Monitor] "StayOnTop".
 void WriteStayOnTop(const AppSettings& settings, bool stayOnTop);
 

@@ -30,6 +30,7 @@ constexpr int kMsgRecordTimeEmpty = 40;
 constexpr int kMsgRecordTimeRange = 41;
 constexpr int kMsgMaxRecordTimeEmpty = 124;
 constexpr int kMsgMaxRecordTimeRange = 125;
+constexpr int kMsgEmailValueTooLong = 151;
 constexpr int kMsgSslPortEmpty = 126;
 constexpr int kMsgFolderNotOpened = 150;
 
@@ -197,9 +198,6 @@ TKRSetForm::TKRSetForm(platform::Component* owner, StartupServices& services,
                        const ProcessState& state, AppSettings& settings, LanguageTables& tables,
                        platform::Form& mainWindow)
     : TKRSetFormDesign(owner),
-      sendTestMail([this](const TestMailFields& fields) {
-          monitor::MailTest(services_.app, fields, MailTransport{&services_.host});
-      }),
       openFolder(platform::openFolder),
       services_(services),
       state_(state),
@@ -370,7 +368,7 @@ void TKRSetForm::Test_cmdClick() {
     mail.password = SMTPPassword_Edit->text();
     mail.authentication = SSLEnable_chk->checked();
     mail.encryption = SSLEncry_cmb->itemIndex();
-    sendTestMail(mail);
+    if (sendTestMail) sendTestMail(mail);
 }
 
 // ---- OK and Cancel -------------------------------------------------------
@@ -419,6 +417,12 @@ bool TKRSetForm::fieldsAreValid() {
     if (SSLPort_Edit->text().empty()) return refuse(kMsgSslPortEmpty);
     if (ToAddress_Edit->text().empty()) return refuse(kMsgSendToEmpty);
     if (MailSubject_Edit->text().empty()) return refuse(kMsgSubjectEmpty);
+    // The e-mail texts are stored encrypted; one the settings file would cut
+    // at the next start is not saved.
+    for (const platform::Edit* edit :
+         {SMTP_Edit, SMTPName_Edit, SMTPPassword_Edit, ToAddress_Edit, MailSubject_Edit}) {
+        if (!keptWholeEncrypted(edit->text())) return refuse(kMsgEmailValueTooLong);
+    }
 
     // The log times are converted even while logging is off; text that is
     // no number ends the handler with the conversion error.

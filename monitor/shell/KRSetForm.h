@@ -36,7 +36,8 @@ class TKRSetForm : public TKRSetFormDesign {
     void ChangePass_chkClick();
     void Password_OK_cmdClick();
 
-    // Sends the Test button's mail: MailTest over the real transport.
+    // Hands the Test button's mail over: the program sets MailTest on its
+    // mail thread here.
     std::function<void(const TestMailFields&)> sendTestMail;
     // Shows a folder in the desktop's file manager; false when it cannot.
     std::function<bool(const std::filesystem::path&)> openFolder;

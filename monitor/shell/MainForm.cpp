@@ -130,7 +130,6 @@ void TMainForm::wireEvents() {
 
     cycle_.hooks.sample = steps_.readSensors;
     cycle_.hooks.raidStep = steps_.raidStep;
-    cycle_.hooks.sendMail = steps_.sendAlarmMail;
     cycle_.hooks.showPopup = [this] {
         if (MessageForm != nullptr) MessageForm->ShowAlarm();
     };

@@ -29,10 +29,9 @@ struct StartupSteps {
     std::function<void(StartupServices&, ProcessState&, TMainFormDesign&)> selectRaidBackend;
     // Frees the libraries and handles of the steps above on close.
     std::function<void(ProcessState&)> releaseHardware;
-    // What the monitor cycle reads and where its RAID and mail steps go.
+    // What the monitor cycle reads and where its RAID step goes.
     SensorSampler readSensors;
     std::function<void(MonitorCycle&)> raidStep;
-    std::function<void(std::uint32_t alarmWord)> sendAlarmMail;
     // After each cycle, once its line is printed: the metrics file.
     std::function<void()> cycleDone;
     // The readings come from a simulated board: the window's caption, the

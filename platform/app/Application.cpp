@@ -1,7 +1,11 @@
 #include "platform/app/Application.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <stdexcept>
 
 #include "platform/ui/Backend.h"
@@ -17,9 +21,15 @@ constexpr int64_t kNoDeadline = INT64_MAX;
 
 Application::Application(Clock& clock, EventSource& events) : clock_(clock), events_(events) {
     g_current = this;
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ >= 0) events_.watchFd(wakeFd_, [this] { drainWakeUps(); });
 }
 
 Application::~Application() {
+    if (wakeFd_ >= 0) {
+        events_.unwatchFd(wakeFd_);
+        ::close(wakeFd_);
+    }
     for (Timer* t : armed_) t->detachFromLoop();
     if (g_current == this) g_current = nullptr;
 }
@@ -51,13 +61,34 @@ void Application::handleEvent(const std::function<void()>& handler) {
 }
 
 void Application::post(std::function<void()> message) {
+    const std::lock_guard lock(postedLock_);
     posted_.push_back(std::move(message));
 }
 
+void Application::postFromThread(std::function<void()> message) {
+    post(std::move(message));
+    const std::uint64_t one = 1;
+    if (wakeFd_ >= 0) (void)!::write(wakeFd_, &one, sizeof one);
+}
+
+void Application::drainWakeUps() {
+    std::uint64_t count = 0;
+    (void)!::read(wakeFd_, &count, sizeof count);
+}
+
+bool Application::anyPosted() const {
+    const std::lock_guard lock(postedLock_);
+    return !posted_.empty();
+}
+
 bool Application::dispatchPosted() {
-    if (posted_.empty()) return false;
-    auto message = std::move(posted_.front());
-    posted_.pop_front();
+    std::function<void()> message;
+    {
+        const std::lock_guard lock(postedLock_);
+        if (posted_.empty()) return false;
+        message = std::move(posted_.front());
+        posted_.pop_front();
+    }
     handleEvent(message);
     return true;
 }
@@ -89,6 +120,10 @@ void Application::step(int64_t deadlineMs) {
     if (clock_.isVirtual()) {
         // Virtual time: take what the outside world has, then jump ahead.
         if (events_.wait(0)) return;
+        if (outsideWork_ > 0) {
+            waitOnOutsideWork(wakeAt);
+            return;
+        }
         if (wakeAt == kNoDeadline) {
             events_.wait(-1);
             return;
@@ -100,6 +135,19 @@ void Application::step(int64_t deadlineMs) {
                             ? -1
                             : static_cast<int>(std::clamp<int64_t>(wakeAt - now, 0, INT_MAX));
     events_.wait(timeout);
+}
+
+// Waits for real, and moves the virtual clock on by the real time that
+// passed, up to the next timer.
+void Application::waitOnOutsideWork(int64_t wakeAt) {
+    const int64_t now = clock_.monotonicMs();
+    const int64_t realStart = realTime_.monotonicMs();
+    const int timeout = wakeAt == kNoDeadline
+                            ? -1
+                            : static_cast<int>(std::clamp<int64_t>(wakeAt - now, 0, INT_MAX));
+    events_.wait(timeout);
+    const int64_t passed = realTime_.monotonicMs() - realStart;
+    clock_.advanceTo(std::min(wakeAt, now + passed));
 }
 
 void Application::run() {
@@ -125,7 +173,7 @@ bool Application::runUntil(const std::function<bool()>& done, int64_t maxMs) {
     while (!done() && !terminated_) {
         // What falls due exactly at the deadline still runs.
         const Timer* next = nextDueTimer();
-        const bool workLeft = !posted_.empty() || (next != nullptr && next->dueAt() <= deadline);
+        const bool workLeft = anyPosted() || (next != nullptr && next->dueAt() <= deadline);
         if (clock_.monotonicMs() >= deadline && !workLeft) break;
         step(deadline);
     }

@@ -7,6 +7,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,15 @@ class Application {
 
     // Queues a message for the loop (PostMessage).
     void post(std::function<void()> message);
+    // The same from another thread: the only entry point that is safe off
+    // the loop's thread. It wakes the loop wherever it waits.
+    void postFromThread(std::function<void()> message);
+
+    // Work the loop waits on outside the program (a mail under way). While
+    // any is counted, a virtual clock moves no faster than real time, so
+    // the outside world's time-outs and the program's time agree.
+    void outsideWorkBegins() { ++outsideWork_; }
+    void outsideWorkEnds() { --outsideWork_; }
 
     // Runs the loop until terminate() (Application::Run).
     void run();
@@ -75,13 +85,21 @@ class Application {
 
   private:
     bool dispatchPosted();
+    bool anyPosted() const;
     Timer* nextDueTimer() const;
     void fireTimer(Timer& timer);
+    void waitOnOutsideWork(int64_t wakeAt);
+    void drainWakeUps();
 
     Clock& clock_;
     EventSource& events_;
     UiBackend* backend_ = nullptr;
+    mutable std::mutex postedLock_;
     std::deque<std::function<void()>> posted_;
+    // Written by postFromThread, watched by the event source.
+    int wakeFd_ = -1;
+    int outsideWork_ = 0;
+    RealClock realTime_;
     std::vector<Timer*> armed_;
     bool terminated_ = false;
     uint64_t timerTicks_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/debug/DebugOutput.h"
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "platform/system/RunEnvironment.h"
@@ -14,9 +15,16 @@ DebugSink& sink() {
     return current;
 }
 
+// The mail thread writes here too: one line at a time.
+std::mutex& sinkLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 }  // namespace
 
 void outputDebugString(std::string_view text) {
+    const std::lock_guard guard(sinkLock());
     if (sink()) {
         sink()(text);
         return;
@@ -26,6 +34,7 @@ void outputDebugString(std::string_view text) {
 }
 
 DebugSink setDebugSink(DebugSink newSink) {
+    const std::lock_guard guard(sinkLock());
     DebugSink previous = std::move(sink());
     sink() = std::move(newSink);
     return previous;

@@ -1,6 +1,6 @@
 // The debugger output channel: diagnostics only, never shown to users.
 // Written to standard error when QMV_DEBUG is set, otherwise discarded;
-// tests can capture it.
+// tests can capture it. Safe from any thread; a sink runs one line at a time.
 #pragma once
 
 #include <functional>

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 
 #include "BuildSettings.h"
 #include "monitor/settings/Wcdescomp.h"
@@ -72,7 +74,9 @@ TEST_F(AlarmMailProgramTest, CpuAlarmMailArrives) {
               std::string::npos)
         << mails[0].body;
     EXPECT_TRUE(server.clearLines().empty());
-    EXPECT_NE(run.output().find("Alarm e-mail sent"), std::string::npos) << run.output();
+    // The line of the alarm's cycle tells of the mail handed over; its
+    // outcome comes between cycles.
+    EXPECT_NE(run.output().find("Sending alarm e-mail"), std::string::npos) << run.output();
     EXPECT_EQ(run.output().find("[message box]"), std::string::npos) << run.output();
 }
 
@@ -95,6 +99,35 @@ TEST_F(AlarmMailProgramTest, AfterAFailedSendTheNextAlarmsSendNothing) {
     EXPECT_TRUE(server.messages().empty());
     const auto lines = server.tlsLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "AUTH LOGIN"), 1) << out;
+}
+
+// A server that never greets holds its mail for the connect time-out (5 s of
+// real time, the bound of this test); the cycles go on meanwhile, at their
+// interval, and the warning comes after them.
+TEST_F(AlarmMailProgramTest, CyclesGoOnWhileTheServerStalls) {
+    LoopbackSmtpServer server({"silent"});
+    writeSettings(server.port(), "12V Alarm Enable=1\n12V Max=5\n12V Min=0\n");
+
+    ProgramRun run(kProgram, env(14000));
+    ASSERT_EQ(run.finish(), 0) << run.output();
+
+    const std::string& out = run.output();
+    const auto handedOver = out.find("Sending alarm e-mail");
+    const auto warning = out.find("[message box] QMV ORVESTA Warning");
+    ASSERT_LT(handedOver, warning) << out;
+    ASSERT_NE(warning, std::string::npos) << out;
+    EXPECT_GE(count(out.substr(handedOver, warning - handedOver), "| 12V "), 3u) << out;
+    // No gap between the lines' times longer than twice Detect Time (1.5 s).
+    std::vector<int> seconds;
+    for (auto at = out.find(" | SYS "); at != std::string::npos; at = out.find(" | SYS ", at + 1)) {
+        const auto start = out.rfind('\n', at) + 1;
+        int h = 0, m = 0, sec = 0;
+        if (std::sscanf(out.c_str() + start, "%d:%d:%d", &h, &m, &sec) == 3) {
+            seconds.push_back(h * 3600 + m * 60 + sec);
+        }
+    }
+    ASSERT_GE(seconds.size(), 8u) << out;
+    for (std::size_t n = 1; n < seconds.size(); ++n) EXPECT_LE(seconds[n] - seconds[n - 1], 3);
 }
 
 }  // namespace

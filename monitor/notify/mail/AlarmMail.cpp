@@ -27,13 +27,14 @@ std::string withLineBreaks(std::string text) {
 
 AlarmMailer::AlarmMailer(TMainFormDesign& form, AppSettings& settings, const LanguageTables& tables,
                          const ProcessState& state, AlarmState& alarms, platform::Application& app,
-                         MailTransport transport)
+                         MailCourier& courier, MailTransport transport)
     : form_(form),
       settings_(settings),
       tables_(tables),
       state_(state),
       alarms_(alarms),
       app_(app),
+      courier_(courier),
       transport_(transport) {}
 
 void AlarmMailer::sendAlarmReport(std::uint32_t alarmWord) {
@@ -44,9 +45,9 @@ void AlarmMailer::sendAlarmReport(std::uint32_t alarmWord) {
            settings_.MailSubject, settings_.SendTo, settings_.SmtpPassword);
 }
 
-int AlarmMailer::MailTo(const std::string& host, const std::string& userName,
-                        const std::string& body, const std::string& subject,
-                        const std::string& recipients, const std::string& password) {
+void AlarmMailer::MailTo(const std::string& host, const std::string& userName,
+                         const std::string& body, const std::string& subject,
+                         const std::string& recipients, const std::string& password) {
     MailFields fields;
     fields.host = host;
     fields.userName = userName;
@@ -59,20 +60,38 @@ int AlarmMailer::MailTo(const std::string& host, const std::string& userName,
     fields.sslPort = settings_.SslPort;
     fields.encryption = settings_.Encryption;
 
-    DeliveryHooks hooks;
-    hooks.processMessages = [this] { app_.processMessages(); };
-    hooks.beforeSending = [this] { showOnMessageLine(kMsgSending); };
-    try {
-        deliverMail(fields, transport_, app_.clock().wallMs(), hooks);
-    } catch (const SmtpError&) {
-        // No further alarm mail until the settings are saved with the box checked.
-        settings_.EmailAlarm = false;
-        app_.messageBox(withLineBreaks(tables_.message(kMsgMailFailed)),
-                        tables_.title(kTitleWarning), platform::mb::Ok | platform::mb::IconWarning);
-        return 0;
+    showOnMessageLine(kMsgSending);
+    courier_.deliver(prepareMail(fields, transport_, app_.clock().wallMs()),
+                     [this](const MailCourier::Failure& failure) { delivered(failure); });
+}
+
+void AlarmMailer::delivered(const MailCourier::Failure& failure) {
+    if (!failure) {
+        showOnMessageLine(kMsgSent);
+        return;
     }
-    showOnMessageLine(kMsgSent);
-    return 1;
+    platform::outputDebugString("GQMV: SMTP alarm mail not sent: " + *failure);
+    // No further alarm mail until the settings are saved with the box checked.
+    settings_.EmailAlarm = false;
+    warn(*failure);
+}
+
+// The box waits in the loop, so the cycle goes on while it is open.
+void AlarmMailer::warn(const std::string& reason) {
+    if (warningOpen_) {
+        ++failuresWhileOpen_;
+        platform::outputDebugString("GQMV: SMTP alarm mail failures while the warning is open: " +
+                                    std::to_string(failuresWhileOpen_));
+        return;
+    }
+    struct Open {
+        bool& flag;
+        explicit Open(bool& f) : flag(f) { flag = true; }
+        ~Open() { flag = false; }
+    } open(warningOpen_);
+    failuresWhileOpen_ = 0;
+    app_.messageBox(withLineBreaks(tables_.message(kMsgMailFailed)) + "\n\n" + reason,
+                    tables_.title(kTitleWarning), platform::mb::Ok | platform::mb::IconWarning);
 }
 
 void AlarmMailer::showOnMessageLine(int messageNumber) {

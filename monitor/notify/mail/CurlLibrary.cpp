@@ -35,6 +35,15 @@ CurlLibrary open() {
     resolve(library, curl.easyStrerror, "curl_easy_strerror");
     resolve(library, curl.slistAppend, "curl_slist_append");
     resolve(library, curl.slistFreeAll, "curl_slist_free_all");
+    resolve(library, curl.easyGetinfo, "curl_easy_getinfo");
+    resolve(library, curl.multiInit, "curl_multi_init");
+    resolve(library, curl.multiCleanup, "curl_multi_cleanup");
+    resolve(library, curl.multiAddHandle, "curl_multi_add_handle");
+    resolve(library, curl.multiRemoveHandle, "curl_multi_remove_handle");
+    resolve(library, curl.multiPerform, "curl_multi_perform");
+    resolve(library, curl.multiPoll, "curl_multi_poll");
+    resolve(library, curl.multiWakeup, "curl_multi_wakeup");
+    resolve(library, curl.multiInfoRead, "curl_multi_info_read");
     // The library wants one global set-up before the first handle.
     curl.globalInit(CURL_GLOBAL_DEFAULT);
     return curl;

@@ -16,6 +16,15 @@ struct CurlLibrary {
     decltype(&::curl_easy_strerror) easyStrerror;
     decltype(&::curl_slist_append) slistAppend;
     decltype(&::curl_slist_free_all) slistFreeAll;
+    decltype(&::curl_easy_getinfo) easyGetinfo;
+    decltype(&::curl_multi_init) multiInit;
+    decltype(&::curl_multi_cleanup) multiCleanup;
+    decltype(&::curl_multi_add_handle) multiAddHandle;
+    decltype(&::curl_multi_remove_handle) multiRemoveHandle;
+    decltype(&::curl_multi_perform) multiPerform;
+    decltype(&::curl_multi_poll) multiPoll;
+    decltype(&::curl_multi_wakeup) multiWakeup;
+    decltype(&::curl_multi_info_read) multiInfoRead;
 };
 
 // The library, opened and initialised on the first call; throws SmtpError

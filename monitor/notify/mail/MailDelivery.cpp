@@ -28,11 +28,9 @@ SmtpEndpoint authenticatedEndpoint(const std::string& host, int sslPort) {
     return {host, sslPort, startTls ? SmtpSecurity::RequireStartTls : SmtpSecurity::ImplicitTls};
 }
 
-void deliverMail(const MailFields& fields, const MailTransport& transport, std::int64_t wallMs,
-                 const DeliveryHooks& hooks) {
+PreparedMail prepareMail(const MailFields& fields, const MailTransport& transport,
+                         std::int64_t wallMs) {
     const platform::Host& host = transport.hostFacts();
-    const SmtpClient client(trustStoreOf(host), kSmtpConnectTimeoutMs);
-
     MailMessage message;
     message.from = {fields.senderName, fields.userName};
     message.to = parseAddressList(fields.recipients);
@@ -40,31 +38,41 @@ void deliverMail(const MailFields& fields, const MailTransport& transport, std::
     message.htmlBody = fields.body;
     message.wallMs = wallMs;
     message.messageIdDomain = host.computerName();
-    SmtpEnvelope envelope{fields.userName, {}};
-    for (const auto& to : message.to) envelope.recipients.push_back(to.address);
 
-    const SmtpLogin login{fields.userName, fields.password};
-    SmtpEndpoint endpoint;
-    std::optional<SmtpLogin> useLogin;
+    PreparedMail mail;
+    mail.envelope.from = fields.userName;
+    for (const auto& to : message.to) mail.envelope.recipients.push_back(to.address);
+    mail.message = composeMessage(message);
+    mail.login = {fields.userName, fields.password};
+    mail.authentication = fields.authentication;
+    mail.endpoint = fields.authentication ? authenticatedEndpoint(fields.host, fields.sslPort)
+                                          : SmtpEndpoint{fields.host, transport.plainPort,
+                                                         SmtpSecurity::StartTlsIfOffered};
     if (fields.authentication) {
-        endpoint = authenticatedEndpoint(fields.host, fields.sslPort);
-        useLogin = login;
         platform::outputDebugString("GQMV: SMTP method " + std::to_string(fields.encryption) +
                                     ": TLS 1.2 or newer");
+    }
+    mail.trust = trustStoreOf(host);
+    mail.limits = {transport.connectTimeoutMs, transport.deliveryMs};
+    return mail;
+}
+
+void deliverMail(const PreparedMail& mail, SmtpChannel& channel) {
+    const SmtpClient client(mail.trust, mail.limits, channel);
+    SmtpEndpoint endpoint = mail.endpoint;
+    std::optional<SmtpLogin> login;
+    if (mail.authentication) {
+        login = mail.login;
     } else {
-        endpoint = {fields.host, transport.plainPort, SmtpSecurity::StartTlsIfOffered};
         const SmtpOffer offer = client.probe(endpoint);
         // LOGIN only where the server offers it, and only inside TLS; a
         // server that offered STARTTLS gets the mail inside TLS too.
         if (offer.tls) {
             endpoint.security = SmtpSecurity::RequireStartTls;
-            if (offer.offers("LOGIN")) useLogin = login;
+            if (offer.offers("LOGIN")) login = mail.login;
         }
     }
-
-    if (hooks.beforeSending) hooks.beforeSending();
-    client.send(endpoint, useLogin, envelope, composeMessage(message), hooks.processMessages,
-                hooks.processMessages);
+    client.send(endpoint, login, mail.envelope, mail.message);
 }
 
 }  // namespace qmv::monitor

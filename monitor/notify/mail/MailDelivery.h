@@ -1,14 +1,15 @@
-// The steps MailTo and MailTest share: the message from its fields, the way
-// to the server from the authentication settings, the look at what an
-// unauthenticated server offers, and the send itself.
+// The steps MailTo and MailTest share: the message from its fields and the
+// way to the server from the authentication settings, prepared on the
+// loop's thread; then, on the mail thread, the look at what an
+// unauthenticated server offers and the send itself.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "monitor/notify/mail/MailTransport.h"
+#include "monitor/notify/mail/SmtpChannel.h"
 #include "monitor/notify/mail/SmtpClient.h"
 
 namespace qmv::monitor {
@@ -30,16 +31,23 @@ struct MailFields {
 // on the submission and relay ports, which speak STARTTLS first.
 SmtpEndpoint authenticatedEndpoint(const std::string& host, int sslPort);
 
-struct DeliveryHooks {
-    // Pending window messages, run before connecting and once connected.
-    std::function<void()> processMessages;
-    // Runs once the way is known, right before connecting to send.
-    std::function<void()> beforeSending;
+// One mail ready to go: nothing in it refers back to the settings, the
+// host facts or the window.
+struct PreparedMail {
+    SmtpEndpoint endpoint;
+    bool authentication = false;
+    SmtpLogin login;
+    SmtpEnvelope envelope;
+    std::string message;
+    TrustStore trust;
+    SmtpLimits limits;
 };
 
-// Sends one mail; throws SmtpError when connecting, the probe or the send
-// fails. The connection is closed either way.
-void deliverMail(const MailFields& fields, const MailTransport& transport, std::int64_t wallMs,
-                 const DeliveryHooks& hooks);
+PreparedMail prepareMail(const MailFields& fields, const MailTransport& transport,
+                         std::int64_t wallMs);
+
+// Sends it; throws SmtpError when connecting, the probe or the send fails,
+// or the deadline passes. The connection is closed either way.
+void deliverMail(const PreparedMail& mail, SmtpChannel& channel);
 
 }  // namespace qmv::monitor

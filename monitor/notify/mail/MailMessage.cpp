@@ -10,6 +10,10 @@ namespace qmv::monitor {
 namespace {
 
 constexpr std::size_t kQuotedLineLimit = 76;
+// Header lines are folded to stay within 78 characters; a word longer than
+// kLongestPlainWord goes as encoded words, which can be split anywhere.
+constexpr std::size_t kHeaderLineLimit = 78;
+constexpr std::size_t kLongestPlainWord = 70;
 // Bytes of UTF-8 text per encoded word, so that a word stays within 75 characters.
 constexpr std::size_t kEncodedWordBytes = 42;
 constexpr std::string_view kCrLf = "\r\n";
@@ -24,6 +28,17 @@ std::string_view trim(std::string_view s) {
 bool isPlainAscii(std::string_view s) {
     for (unsigned char c : s) {
         if (c < 0x20 || c > 0x7E) return false;
+    }
+    return true;
+}
+
+// Plain ASCII whose every word fits on a folded line.
+bool foldsAsPlainText(std::string_view s) {
+    if (!isPlainAscii(s)) return false;
+    std::size_t word = 0;
+    for (char c : s) {
+        word = c == ' ' ? 0 : word + 1;
+        if (word > kLongestPlainWord) return false;
     }
     return true;
 }
@@ -63,7 +78,7 @@ std::string base64Encode(std::string_view bytes) {
 namespace {
 
 std::string displayName(std::string_view name) {
-    if (!isPlainAscii(name)) return encodeHeaderText(name);
+    if (!foldsAsPlainText(name)) return encodeHeaderText(name);
     std::string quoted = "\"";
     for (char c : name) {
         if (c == '"' || c == '\\') quoted += '\\';
@@ -136,7 +151,7 @@ std::vector<MailAddress> parseAddressList(std::string_view text) {
 }
 
 std::string encodeHeaderText(std::string_view text) {
-    if (isPlainAscii(text)) return std::string(text);
+    if (foldsAsPlainText(text)) return std::string(text);
     std::string out;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -146,7 +161,7 @@ std::string encodeHeaderText(std::string_view text) {
                (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
             --end;
         }
-        if (!out.empty()) out += "\r\n ";
+        if (!out.empty()) out += ' ';
         out += "=?utf-8?B?" + base64Encode(text.substr(at, end - at)) + "?=";
         at = end;
     }
@@ -195,18 +210,38 @@ std::string quotedPrintable(std::string_view text) {
     return out;
 }
 
+std::string foldHeader(std::string_view name, std::string_view value) {
+    std::string text(name);
+    text += ':';
+    std::size_t lineStart = 0;
+    std::size_t at = 0;
+    while (at < value.size()) {
+        // Each piece is a blank and the word after it; a line breaks before a blank.
+        std::size_t end = value.find(' ', at + 1);
+        if (end == std::string_view::npos) end = value.size();
+        const std::string_view word = value.substr(at, end - at);
+        const bool first = at == 0;
+        if (!first && text.size() - lineStart + word.size() > kHeaderLineLimit) {
+            text += kCrLf;
+            lineStart = text.size();
+        }
+        if (first) text += ' ';
+        text += word;
+        at = end;
+    }
+    text += kCrLf;
+    return text;
+}
+
 std::string composeMessage(const MailMessage& m) {
     std::string to;
     for (const auto& a : m.to) {
-        if (!to.empty()) to += ",\r\n ";
+        if (!to.empty()) to += ", ";
         to += mailbox(a);
     }
     std::string text;
     auto header = [&text](std::string_view name, std::string_view value) {
-        text += name;
-        text += ": ";
-        text += value;
-        text += kCrLf;
+        text += foldHeader(name, value);
     };
     header("Date", dateHeader(m.wallMs));
     header("From", mailbox(m.from));

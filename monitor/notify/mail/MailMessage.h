@@ -38,7 +38,12 @@ std::string quotedPrintable(std::string_view text);
 
 std::string base64Encode(std::string_view bytes);
 
-// A header value that is not plain ASCII as encoded words (UTF-8, base64).
+// A header value that is not plain ASCII, or has a word too long for one
+// line, as encoded words (UTF-8, base64) separated by blanks.
 std::string encodeHeaderText(std::string_view text);
+
+// "Name: value" and CRLF, folded before blanks so that lines stay within 78
+// characters wherever the value has a blank to fold at.
+std::string foldHeader(std::string_view name, std::string_view value);
 
 }  // namespace qmv::monitor

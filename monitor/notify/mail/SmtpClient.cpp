@@ -69,8 +69,6 @@ struct Session {
     std::vector<std::string> secrets;
     std::vector<std::string> authMechanisms;
     bool tls = false;  // TLS records came in
-    std::function<void()> whenConnected;
-    std::exception_ptr callbackError;
     const std::string* message = nullptr;
     std::size_t sent = 0;
 
@@ -119,18 +117,6 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
     return 0;
 }
 
-int onConnected(void* user, char*, char*, int, int) {
-    auto& session = *static_cast<Session*>(user);
-    if (!session.whenConnected) return CURL_PREREQFUNC_OK;
-    try {
-        session.whenConnected();
-    } catch (...) {
-        session.callbackError = std::current_exception();
-        return CURL_PREREQFUNC_ABORT;
-    }
-    return CURL_PREREQFUNC_OK;
-}
-
 size_t onRead(char* buffer, size_t size, size_t count, void* user) {
     auto& session = *static_cast<Session*>(user);
     const std::size_t n = std::min(size * count, session.message->size() - session.sent);
@@ -139,11 +125,21 @@ size_t onRead(char* buffer, size_t size, size_t count, void* user) {
     return n;
 }
 
+// The system's own CA bundle as a file: the library caches a store built
+// from a file, but not from a folder, so the default folder is left out
+// when the bundle is known (it holds the same certificates).
+void trustSystemBundle(const CurlLibrary& curl, CURL* handle) {
+    char* bundle = nullptr;
+    if (curl.easyGetinfo(handle, CURLINFO_CAINFO, &bundle) != CURLE_OK || bundle == nullptr) return;
+    curl.easySetopt(handle, CURLOPT_CAINFO, bundle);
+    curl.easySetopt(handle, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+}
+
 class Connection {
   public:
-    Connection(const SmtpEndpoint& endpoint, const TrustStore& trust, long timeoutMs,
-               Session& session)
-        : curl_(curlLibrary()), handle_(curl_.easyInit()) {
+    Connection(const SmtpEndpoint& endpoint, const TrustStore& trust, SmtpLimits limits,
+               SmtpChannel& channel, Session& session)
+        : curl_(curlLibrary()), handle_(curl_.easyInit()), channel_(channel) {
         if (!handle_) throw SmtpError("The mail library could not start a connection.");
         errorText_[0] = '\0';
         const std::string url = urlOf(endpoint);
@@ -152,13 +148,15 @@ class Connection {
         set(CURLOPT_PROTOCOLS_STR, "smtp,smtps");
         set(CURLOPT_PROXY, "");  // mail goes straight to its server
         set(CURLOPT_NOSIGNAL, 1L);
-        set(CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+        set(CURLOPT_CONNECTTIMEOUT_MS, std::min(limits.connectMs, limits.deliveryMs));
+        set(CURLOPT_TIMEOUT_MS, limits.deliveryMs);
         const long tls =
             endpoint.security == SmtpSecurity::StartTlsIfOffered ? CURLUSESSL_TRY : CURLUSESSL_ALL;
         set(CURLOPT_USE_SSL, tls);
         set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
         set(CURLOPT_SSL_VERIFYPEER, 1L);
         set(CURLOPT_SSL_VERIFYHOST, 2L);
+        if (trust.caFile.empty() && trust.caFolder.empty()) trustSystemBundle(curl_, get());
         if (!trust.caFile.empty()) set(CURLOPT_CAINFO, trust.caFile.c_str());
         if (!trust.caFolder.empty()) set(CURLOPT_CAPATH, trust.caFolder.c_str());
         set(CURLOPT_VERBOSE, 1L);
@@ -174,8 +172,8 @@ class Connection {
     }
 
     void perform(const Session& session) {
-        const CURLcode code = curl_.easyPerform(handle_.get());
-        if (session.callbackError) std::rethrow_exception(session.callbackError);
+        const CURLcode code = channel_.run(handle_.get());
+        if (channel_.abandoned()) throw SmtpError("The mail was abandoned as the program closed.");
         if (code != CURLE_OK) {
             const std::string text = errorText_[0] ? errorText_ : curl_.easyStrerror(code);
             platform::outputDebugString(kDebugPrefix + std::string("failed: ") +
@@ -187,6 +185,7 @@ class Connection {
   private:
     const CurlLibrary& curl_;
     Handle handle_;
+    SmtpChannel& channel_;
     char errorText_[CURL_ERROR_SIZE];
 };
 
@@ -202,12 +201,21 @@ bool SmtpOffer::offers(const std::string& mechanism) const {
            authMechanisms.end();
 }
 
-SmtpClient::SmtpClient(TrustStore trust, long connectTimeoutMs)
-    : trust_(std::move(trust)), connectTimeoutMs_(connectTimeoutMs) {}
+SmtpClient::SmtpClient(TrustStore trust, SmtpLimits limits, SmtpChannel& channel)
+    : trust_(std::move(trust)), limits_(limits), channel_(channel) {}
+
+long SmtpClient::timeLeft() const {
+    const long left = limits_.deliveryMs - static_cast<long>(realTime_.monotonicMs());
+    if (left <= 0) {
+        throw SmtpError("The mail server did not finish within " +
+                        std::to_string(limits_.deliveryMs) + " ms.");
+    }
+    return left;
+}
 
 SmtpOffer SmtpClient::probe(const SmtpEndpoint& endpoint) const {
     Session session;
-    Connection connection(endpoint, trust_, connectTimeoutMs_, session);
+    Connection connection(endpoint, trust_, {limits_.connectMs, timeLeft()}, channel_, session);
     connection.set(CURLOPT_CONNECT_ONLY, 1L);
     connection.perform(session);
     SmtpOffer offer;
@@ -217,9 +225,7 @@ SmtpOffer SmtpClient::probe(const SmtpEndpoint& endpoint) const {
 }
 
 void SmtpClient::send(const SmtpEndpoint& endpoint, const std::optional<SmtpLogin>& login,
-                      const SmtpEnvelope& envelope, const std::string& message,
-                      const std::function<void()>& beforeConnect,
-                      const std::function<void()>& whenConnected) const {
+                      const SmtpEnvelope& envelope, const std::string& message) const {
     SmtpEndpoint route = endpoint;
     if (login && route.security == SmtpSecurity::StartTlsIfOffered) {
         route.security = SmtpSecurity::RequireStartTls;
@@ -239,23 +245,19 @@ void SmtpClient::send(const SmtpEndpoint& endpoint, const std::optional<SmtpLogi
 
     Session session;
     session.secrets = secretsOf(login);
-    session.whenConnected = whenConnected;
     session.message = &message;
-    Connection connection(route, trust_, connectTimeoutMs_, session);
+    Connection connection(route, trust_, {limits_.connectMs, timeLeft()}, channel_, session);
     const std::string from = "<" + envelope.from + ">";
     connection.set(CURLOPT_MAIL_FROM, from.c_str());
     connection.set(CURLOPT_MAIL_RCPT, recipients.get());
     connection.set(CURLOPT_UPLOAD, 1L);
     connection.set(CURLOPT_READFUNCTION, onRead);
     connection.set(CURLOPT_READDATA, &session);
-    connection.set(CURLOPT_PREREQFUNCTION, onConnected);
-    connection.set(CURLOPT_PREREQDATA, &session);
     if (login) {
         connection.set(CURLOPT_USERNAME, login->user.c_str());
         connection.set(CURLOPT_PASSWORD, login->password.c_str());
         connection.set(CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
     }
-    if (beforeConnect) beforeConnect();
     connection.perform(session);
 }
 

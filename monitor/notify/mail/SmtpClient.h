@@ -1,13 +1,16 @@
 // The SMTP client: one connection per call, TLS 1.2 or newer with the
 // server's certificate and host name verified, LOGIN authentication only
-// inside TLS, and a time-out on connecting.
+// inside TLS, a time-out on connecting and one deadline for all its calls.
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "monitor/notify/mail/SmtpChannel.h"
+#include "platform/clock/Clock.h"
 
 namespace qmv::monitor {
 
@@ -53,9 +56,17 @@ class SmtpError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Real time, as the network keeps it: each connection has connectMs to
+// be ready for the first command, and all connections of one client end
+// within deliveryMs of its creation.
+struct SmtpLimits {
+    long connectMs = 0;
+    long deliveryMs = 0;
+};
+
 class SmtpClient {
   public:
-    SmtpClient(TrustStore trust, long connectTimeoutMs);
+    SmtpClient(TrustStore trust, SmtpLimits limits, SmtpChannel& channel);
 
     // Connects, reads the greeting and the capabilities (after STARTTLS
     // when it ran) and disconnects.
@@ -63,17 +74,18 @@ class SmtpClient {
 
     // Connects, authenticates with LOGIN when a login is given, hands the
     // message over and disconnects. A login always travels inside TLS: with
-    // StartTlsIfOffered it makes STARTTLS required. beforeConnect runs
-    // before connecting, whenConnected once the session is ready for the
-    // message; both may run nested window messages.
+    // StartTlsIfOffered it makes STARTTLS required.
     void send(const SmtpEndpoint& endpoint, const std::optional<SmtpLogin>& login,
-              const SmtpEnvelope& envelope, const std::string& message,
-              const std::function<void()>& beforeConnect,
-              const std::function<void()>& whenConnected) const;
+              const SmtpEnvelope& envelope, const std::string& message) const;
 
   private:
+    // Milliseconds left before the deadline; throws SmtpError when none are.
+    long timeLeft() const;
+
     TrustStore trust_;
-    long connectTimeoutMs_;
+    SmtpLimits limits_;
+    SmtpChannel& channel_;
+    platform::RealClock realTime_;
 };
 
 }  // namespace qmv::monitor

@@ -6,8 +6,8 @@
 
 namespace qmv::monitor {
 
-int MailTest(platform::Application& app, const TestMailFields& dialog,
-             const MailTransport& transport) {
+void MailTest(platform::Application& app, const TestMailFields& dialog, MailCourier& courier,
+              const MailTransport& transport) {
     MailFields fields;
     fields.host = dialog.host;
     fields.userName = dialog.userName;
@@ -22,15 +22,10 @@ int MailTest(platform::Application& app, const TestMailFields& dialog,
     // anything is sent.
     if (dialog.authentication) fields.sslPort = platform::strToInt(dialog.portText);
 
-    DeliveryHooks hooks;
-    hooks.processMessages = [&app] { app.processMessages(); };
-    try {
-        deliverMail(fields, transport, app.clock().wallMs(), hooks);
-    } catch (const SmtpError& error) {
-        app.messageBox(error.what(), app.title, platform::mb::Ok);
-        return 0;
-    }
-    return 1;
+    courier.deliver(prepareMail(fields, transport, app.clock().wallMs()),
+                    [&app](const MailCourier::Failure& failure) {
+                        if (failure) app.messageBox(*failure, app.title, platform::mb::Ok);
+                    });
 }
 
 }  // namespace qmv::monitor

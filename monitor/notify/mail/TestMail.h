@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "monitor/notify/mail/MailCourier.h"
 #include "monitor/notify/mail/MailTransport.h"
 #include "platform/app/Application.h"
 
@@ -25,12 +26,13 @@ struct TestMailFields {
     int encryption = 0;           // SSLEncry_cmb's item index (-1 when none)
 };
 
-// Test_cmdClick's call. Returns 1 when the server took the mail (nothing is
-// shown), 0 when connecting or sending failed: the error's own text is then
-// shown in a plain message box. With "Authentication" checked, a port text
-// that is not a number throws platform::ConvertError before anything is
-// sent; the event handler's error display shows it.
-int MailTest(platform::Application& app, const TestMailFields& fields,
-             const MailTransport& transport = {});
+// Test_cmdClick's call: hands the test mail to the mail thread and returns,
+// so the dialog stays responsive. When the outcome arrives, a success shows
+// nothing and a failure shows the error's own text in a plain message box.
+// With "Authentication" checked, a port text that is not a number throws
+// platform::ConvertError before anything is handed over; the event handler's
+// error display shows it.
+void MailTest(platform::Application& app, const TestMailFields& fields, MailCourier& courier,
+              const MailTransport& transport = {});
 
 }  // namespace qmv::monitor

@@ -235,6 +235,16 @@ TEST_F(SettingsDialogTest, OkChecksTheFieldsInOrderAndSavesOnlyWhenAllPass) {
         {"port before recipient", 0x50,
          both(set(&D::SSLPort_Edit, ""), set(&D::ToAddress_Edit, "")), 126, nullptr},
         {"subject", 0x50, set(&D::MailSubject_Edit, ""), 39, nullptr},
+        {"subject before length", 0x50,
+         both(set(&D::MailSubject_Edit, ""), set(&D::ToAddress_Edit, std::string(1100, 'a'))), 39,
+         nullptr},
+        {"recipients the file would cut", 0x50, set(&D::ToAddress_Edit, std::string(1100, 'a')),
+         151, nullptr},
+        {"length before the log", 0x50,
+         both(set(&D::SMTPPassword_Edit, std::string(1100, 'p')), set(&D::LogTime_Edit, "0")), 151,
+         nullptr},
+        {"recipients the file keeps", 0x50, set(&D::ToAddress_Edit, std::string(1000, 'a')), 0,
+         [](const AppSettings& s) { EXPECT_EQ(s.SendTo, std::string(1000, 'a')); }},
         {"5 V ignored without its sensor", 0x5C,
          both(set(&D::MaxV5_Edit, ""), set(&D::MinV5_Edit, "9")), 0,
          [](const AppSettings& s) { EXPECT_EQ(s.V5Min, "4"); }},
@@ -496,10 +506,15 @@ TEST_F(SettingsDialogTest, TestButtonMailsThroughTheTypedServer) {
     d.ToAddress_Edit->setText("ops@example.test");
     d.SSLEnable_chk->setChecked(true);
     d.SSLPort_Edit->setText(std::to_string(server.port()));
+    MailCourier courier(p.app);
+    d.sendTestMail = [&](const TestMailFields& mail) { MailTest(p.app, mail, courier, {&host}); };
     click(*d.Test_cmd);
+    // The click has handed the mail over and returned; the loop brings the outcome.
+    EXPECT_EQ(courier.underWay(), 1u);
+    ASSERT_TRUE(p.app.runUntil([&] { return courier.underWay() == 0; }, kMailDeliveryMs));
     EXPECT_TRUE(p.ui.boxes.empty()) << p.ui.boxes.front().text;
     const auto mails = server.messages();
-    ASSERT_EQ(mails.size(), 1u);
+    ASSERT_EQ(mails.size(), 1u) << p.output.str();
     EXPECT_EQ(mails[0].headers.at("Subject"), "TEST QMV ORVESTA");
     EXPECT_EQ(mails[0].envelope.back(), "ops@example.test");
     EXPECT_EQ(file(), before);

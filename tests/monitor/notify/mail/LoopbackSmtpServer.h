@@ -31,7 +31,9 @@ struct SmtpServerOptions {
           reject(std::move(reject)),
           mechanisms(std::move(mechanisms)) {}
 
-    std::string mode;                 // plain, starttls, implicit, silent
+    // plain, starttls, implicit, oldtls (implicit, TLS 1.1 at most), silent
+    // (never greets), stall (greets and answers EHLO, then never answers)
+    std::string mode;
     std::string auth;                 // none (no AUTH offered), login (required), refuse
     std::vector<std::string> reject;  // recipients refused with 550
     std::string mechanisms;           // the AUTH mechanisms offered

@@ -1,6 +1,6 @@
-// The main window's mail parts on the test platform: AlarmMailer with a
-// fake host whose trust store is the loopback server's CA, language texts
-// "m<N>", and what reached the debug output.
+// The main window's mail parts on the test platform: AlarmMailer and the
+// mail thread with a fake host whose trust store is the loopback server's
+// CA, language texts "m<N>", and what reached the debug output.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,11 @@
 #include "tests/support/TestPlatform.h"
 
 namespace qmv::monitor::test_support {
+
+// The limits of the tests' mails, in real time. Working servers get the
+// program's own; the tests of a stalling server shorten them, and such a
+// server holds its test no longer than kStallLimits.deliveryMs.
+inline constexpr SmtpLimits kStallLimits{300, 600};
 
 class MailRig : public ::testing::Test {
   protected:
@@ -42,12 +47,30 @@ class MailRig : public ::testing::Test {
         settings.Authentication = authentication;
         settings.SslPort = server.port();
         mailer = std::make_unique<AlarmMailer>(form, settings, tables, state, alarms, p.app,
-                                               MailTransport{&host, server.port()});
+                                               courier, transport(server.port()));
     }
 
+    MailTransport transport(int plainPort) const {
+        MailTransport t{&host, plainPort};
+        t.connectTimeoutMs = limits.connectMs;
+        t.deliveryMs = limits.deliveryMs;
+        return t;
+    }
+
+    // Runs the loop until every mail handed over has its outcome; false
+    // when one is still under way after the deadline.
+    bool awaitOutcomes() {
+        return p.app.runUntil([this] { return courier.underWay() == 0; }, 2 * limits.deliveryMs);
+    }
+
+    // MailTo and its outcome: 1 when the server took the mail, 0 when a
+    // warning came instead.
     int mailTo(const std::string& body = "<B>body</B>") {
-        return mailer->MailTo(settings.Smtp, settings.SmtpName, body, settings.MailSubject,
-                              settings.SendTo, settings.SmtpPassword);
+        const std::size_t boxes = p.ui.boxes.size();
+        mailer->MailTo(settings.Smtp, settings.SmtpName, body, settings.MailSubject,
+                       settings.SendTo, settings.SmtpPassword);
+        EXPECT_TRUE(awaitOutcomes());
+        return p.ui.boxes.size() == boxes ? 1 : 0;
     }
 
     // Neither the password nor its wire form was shown or written to the debug output.
@@ -66,6 +89,8 @@ class MailRig : public ::testing::Test {
     ProcessState state;
     AlarmState alarms;
     TMainFormDesign form{nullptr};
+    SmtpLimits limits{kSmtpConnectTimeoutMs, kMailDeliveryMs};
+    MailCourier courier{p.app};
     std::unique_ptr<AlarmMailer> mailer;
     std::string debug;
 

@@ -55,6 +55,7 @@ TEST_P(AlarmReportMail, ArrivesAsBuilt) {
     state.RaidKind = 2;
 
     mailer->sendAlarmReport(c.alarmWord);
+    ASSERT_TRUE(awaitOutcomes());
 
     const auto mails = server.messages();
     ASSERT_EQ(mails.size(), 1u) << p.output.str();

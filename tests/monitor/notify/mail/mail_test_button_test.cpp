@@ -24,7 +24,8 @@ class MailTestButton : public MailRig {
 
 TEST_F(MailTestButton, SendsTheTestMailAndShowsNothing) {
     LoopbackSmtpServer server({"implicit", "login"});
-    EXPECT_EQ(MailTest(p.app, fieldsFor(server), {&host}), 1) << debug;
+    MailTest(p.app, fieldsFor(server), courier, transport(kPlainSmtpPort));
+    ASSERT_TRUE(awaitOutcomes()) << debug;
 
     const auto mails = server.messages();
     ASSERT_EQ(mails.size(), 1u);
@@ -35,9 +36,12 @@ TEST_F(MailTestButton, SendsTheTestMailAndShowsNothing) {
 }
 
 // The error's own text in a plain box; the password is not part of it.
-TEST_F(MailTestButton, ShowsTheErrorText) {
+TEST_F(MailTestButton, ShowsTheErrorTextWhenItArrives) {
     LoopbackSmtpServer server({"implicit", "refuse"});
-    EXPECT_EQ(MailTest(p.app, fieldsFor(server), {&host}), 0);
+    MailTest(p.app, fieldsFor(server), courier, transport(kPlainSmtpPort));
+    // The click has returned; the outcome comes through the loop.
+    EXPECT_TRUE(p.ui.boxes.empty());
+    ASSERT_TRUE(awaitOutcomes());
     ASSERT_EQ(p.ui.boxes.size(), 1u);
     EXPECT_EQ(p.ui.boxes[0].caption, "QMV ORVESTA");
     EXPECT_FALSE(p.ui.boxes[0].text.empty());
@@ -49,11 +53,14 @@ TEST_F(MailTestButton, EmptyPortFailsAtTheConversionBeforeConnecting) {
     LoopbackSmtpServer server({"implicit"});
     TestMailFields f = fieldsFor(server);
     f.portText = "";
-    EXPECT_THROW(MailTest(p.app, f, {&host}), platform::ConvertError);
+    EXPECT_THROW(MailTest(p.app, f, courier, transport(kPlainSmtpPort)), platform::ConvertError);
+    EXPECT_EQ(courier.underWay(), 0u);
     EXPECT_TRUE(server.tlsLines().empty());
     // Without authentication the port field is not read.
     f.authentication = false;
-    EXPECT_EQ(MailTest(p.app, f, {&host, closedLoopbackPort()}), 0);
+    MailTest(p.app, f, courier, transport(closedLoopbackPort()));
+    ASSERT_TRUE(awaitOutcomes());
+    EXPECT_EQ(p.ui.boxes.size(), 1u);
 }
 
 }  // namespace

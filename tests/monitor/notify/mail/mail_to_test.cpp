@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/Timer.h"
 #include "platform/ui/Types.h"
 #include "tests/monitor/notify/mail/MailRig.h"
 
@@ -111,15 +112,18 @@ struct FailureCase {
     bool authentication;
     const char* host;
     bool trustTestCa;
+    bool stalls = false;
 };
 
 class MailFailure : public MailRig, public ::testing::WithParamInterface<FailureCase> {};
 
 // A failure clears the in-memory "E-mail Alarm" flag and shows message 143
-// with its line breaks, under title 1, with the warning icon; nothing arrives.
+// with its line breaks and the reason, under title 1, with the warning icon;
+// nothing arrives.
 TEST_P(MailFailure, ClearsTheAlarmFlagAndWarns) {
     const FailureCase& c = GetParam();
     LoopbackSmtpServer server(c.server);
+    if (c.stalls) limits = kStallLimits;
     useServer(server, c.authentication);
     settings.Smtp = c.host;
     if (!c.trustTestCa) host.env.erase("SSL_CERT_FILE");
@@ -130,7 +134,12 @@ TEST_P(MailFailure, ClearsTheAlarmFlagAndWarns) {
     EXPECT_FALSE(settings.EmailAlarm);
     EXPECT_TRUE(server.messages().empty());
     ASSERT_EQ(p.ui.boxes.size(), 1u);
-    EXPECT_EQ(p.ui.boxes[0].text, "Mail failed.\nCheck the mail settings.");
+    const std::string& text = p.ui.boxes[0].text;
+    const std::string warning = "Mail failed.\nCheck the mail settings.\n\n";
+    ASSERT_EQ(text.substr(0, warning.size()), warning);
+    const std::string reason = text.substr(warning.size());
+    EXPECT_FALSE(reason.empty());
+    EXPECT_NE(debug.find("not sent: " + reason), std::string::npos) << debug;
     EXPECT_EQ(p.ui.boxes[0].caption, "Warning");
     EXPECT_EQ(p.ui.boxes[0].flags, platform::mb::Ok | platform::mb::IconWarning);
     EXPECT_TRUE(server.credentialsInClear().empty());
@@ -149,8 +158,136 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnknownCertificateAuthority", {"implicit"}, true, "localhost", false},
         FailureCase{"HostNameNotInCertificate", {"implicit"}, true, "127.0.0.1", true},
         FailureCase{"StartTlsCertificateUnknown", {"starttls"}, false, "localhost", false},
-        FailureCase{"ServerNeverGreets", {"silent"}, true, "localhost", true}),
+        FailureCase{"ServerNeverGreets", {"silent"}, true, "localhost", true, true},
+        FailureCase{"ServerStallsAfterGreeting", {"stall"}, false, "localhost", true, true},
+        FailureCase{"OnlyTls11Offered", {"oldtls"}, true, "localhost", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What is refused before any connection names its reason in the warning
+// and on the debug output.
+TEST_F(MailToTest, RefusalsBeforeConnectingNameTheirReason) {
+    LoopbackSmtpServer server({"implicit"});
+    useServer(server, true);
+    struct Case {
+        const char* host;
+        const char* user;
+        const char* to;
+        const char* reason;
+    };
+    for (const Case& c : {
+             Case{"localhost/x", kUser, "ops@example.test", "is not a host name"},
+             Case{"localhost", "", "ops@example.test", "is not a mail address"},
+             Case{"localhost", "alarm user", "ops@example.test", "is not a mail address"},
+             Case{"localhost", kUser, "ops at example", "is not a mail address"},
+         }) {
+        settings.EmailAlarm = true;
+        settings.Smtp = c.host;
+        settings.SmtpName = c.user;
+        settings.SendTo = c.to;
+        debug.clear();
+        EXPECT_EQ(mailTo(), 0) << c.host << " " << c.user << " " << c.to;
+        ASSERT_FALSE(p.ui.boxes.empty());
+        EXPECT_NE(p.ui.boxes.back().text.find(c.reason), std::string::npos)
+            << p.ui.boxes.back().text;
+        EXPECT_NE(debug.find(c.reason), std::string::npos) << debug;
+    }
+    EXPECT_TRUE(server.tlsLines().empty());
+}
+
+// TLS below 1.2 is refused whatever "Encryption" holds.
+TEST_F(MailToTest, EveryEncryptionIndexRefusesTls11) {
+    LoopbackSmtpServer server({"oldtls"});
+    useServer(server, true);
+    for (int encryption : {0, 1, 2, 3, 4, -1}) {
+        settings.EmailAlarm = true;
+        settings.Encryption = encryption;
+        EXPECT_EQ(mailTo(), 0) << encryption;
+    }
+    EXPECT_TRUE(server.messages().empty());
+    EXPECT_TRUE(server.tlsLines().empty());
+}
+
+class StalledServer : public MailRig, public ::testing::WithParamInterface<const char*> {};
+
+// A server that never greets, or greets and then never answers, holds the
+// mail no longer than the delivery's deadline; the loop's timers keep
+// ticking meanwhile, and the next mail to a working server goes out.
+TEST_P(StalledServer, EndsAtTheDeadlineWhileTheLoopGoesOn) {
+    LoopbackSmtpServer stalled({GetParam()});
+    limits = kStallLimits;
+    useServer(stalled, false);
+    int ticks = 0;
+    platform::Timer timer(nullptr, "Tick", 50, true);
+    timer.setOnTimer([&](platform::Timer&) { ++ticks; });
+    const int64_t start = p.clock.monotonicMs();
+
+    EXPECT_EQ(mailTo(), 0);
+
+    const int64_t took = p.clock.monotonicMs() - start;
+    EXPECT_LE(took, kStallLimits.deliveryMs + 500) << debug;
+    EXPECT_GE(ticks, took / 50 - 2) << took;
+    ASSERT_EQ(p.ui.boxes.size(), 1u);
+
+    LoopbackSmtpServer working({"implicit"});
+    settings.EmailAlarm = true;
+    useServer(working, true);
+    EXPECT_EQ(mailTo(), 1) << debug;
+    EXPECT_EQ(working.messages().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, StalledServer, ::testing::Values("silent", "stall"));
+
+// The warning waits in the loop (as a window's box does); failures that come
+// while it is open are counted on the debug output, not shown in more boxes.
+TEST_F(MailToTest, FailuresWhileTheWarningIsOpenAreCountedNotStacked) {
+    LoopbackSmtpServer server({"implicit", "refuse"});
+    useServer(server, true);
+    p.ui.answer = [&](const platform::HeadlessBackend::ShownBox&) {
+        if (p.ui.boxes.size() == 1) {
+            for (int n = 0; n < 2; ++n) {
+                mailer->MailTo(settings.Smtp, settings.SmtpName, "again", settings.MailSubject,
+                               settings.SendTo, settings.SmtpPassword);
+            }
+            EXPECT_TRUE(awaitOutcomes());
+        }
+        return platform::mb::IdOk;
+    };
+
+    EXPECT_EQ(mailTo(), 0);
+
+    EXPECT_EQ(p.ui.boxes.size(), 1u);
+    EXPECT_NE(debug.find("failures while the warning is open: 2"), std::string::npos) << debug;
+    // Once it is closed, the next failure shows again.
+    EXPECT_EQ(mailTo(), 0);
+    EXPECT_EQ(p.ui.boxes.size(), 2u);
+}
+
+// Subjects of any length arrive as they were, in header lines of at most
+// 78 characters wherever they have a blank to fold at.
+TEST_F(MailToTest, LongSubjectsAreFoldedAndArriveIntact) {
+    LoopbackSmtpServer server({"implicit"});
+    useServer(server, true);
+    std::string words;
+    while (words.size() < 1000) words += "Alarm" + std::to_string(words.size()) + " ";
+    words.resize(1000);
+    const std::vector<std::string> subjects{words, std::string(1000, 'x'),
+                                            "Lüfter " + std::string(990, 'y')};
+    for (const auto& subject : subjects) {
+        settings.MailSubject = subject;
+        ASSERT_EQ(mailTo(), 1) << debug;
+    }
+    const auto mails = server.messages();
+    ASSERT_EQ(mails.size(), subjects.size());
+    for (std::size_t n = 0; n < subjects.size(); ++n) {
+        EXPECT_EQ(mails[n].headers.at("Subject"), subjects[n]);
+        const std::string& raw = mails[n].raw;
+        const std::string head = raw.substr(0, raw.find("\r\n\r\n"));
+        for (std::size_t at = 0, end; at < head.size(); at = end + 2) {
+            end = std::min(head.find("\r\n", at), head.size());
+            EXPECT_LE(end - at, 78u) << head.substr(at, end - at);
+        }
+    }
+}
 
 TEST_F(MailToTest, ClosedPortFails) {
     LoopbackSmtpServer server({"implicit"});

@@ -24,11 +24,13 @@ TEST(SmtpRoute, AuthenticatedMailSpeaksStartTlsOnlyOnTheSubmissionAndRelayPorts)
 // neither the login nor the mail when TLS is required.
 TEST(SmtpClientTest, RequiredStartTlsIsNotSkipped) {
     LoopbackSmtpServer server({"plain", "login"});
-    const SmtpClient client({LoopbackSmtpServer::caFile().string(), ""}, kSmtpConnectTimeoutMs);
+    SmtpChannel channel;
+    const SmtpClient client({LoopbackSmtpServer::caFile().string(), ""},
+                            {kSmtpConnectTimeoutMs, kMailDeliveryMs}, channel);
     const SmtpEndpoint endpoint{"localhost", server.port(), SmtpSecurity::RequireStartTls};
 
     EXPECT_THROW(client.send(endpoint, SmtpLogin{kUser, kPassword}, {kUser, {"ops@example.test"}},
-                             "Subject: x\r\n\r\nbody\r\n", {}, {}),
+                             "Subject: x\r\n\r\nbody\r\n"),
                  SmtpError);
     EXPECT_TRUE(server.messages().empty());
     EXPECT_TRUE(server.credentialsInClear().empty());
@@ -39,11 +41,13 @@ TEST(SmtpClientTest, RequiredStartTlsIsNotSkipped) {
 // TLS: a login with a plain-only server is refused before it is sent.
 TEST(SmtpClientTest, ALoginMakesStartTlsRequired) {
     LoopbackSmtpServer server({"plain", "login"});
-    const SmtpClient client({LoopbackSmtpServer::caFile().string(), ""}, kSmtpConnectTimeoutMs);
+    SmtpChannel channel;
+    const SmtpClient client({LoopbackSmtpServer::caFile().string(), ""},
+                            {kSmtpConnectTimeoutMs, kMailDeliveryMs}, channel);
     const SmtpEndpoint endpoint{"localhost", server.port(), SmtpSecurity::StartTlsIfOffered};
 
     EXPECT_THROW(client.send(endpoint, SmtpLogin{kUser, kPassword}, {kUser, {"ops@example.test"}},
-                             "Subject: x\r\n\r\nbody\r\n", {}, {}),
+                             "Subject: x\r\n\r\nbody\r\n"),
                  SmtpError);
     EXPECT_TRUE(server.credentialsInClear().empty());
 }

@@ -128,11 +128,24 @@ async def silent(conn_reader, conn_writer):
     await asyncio.Event().wait()  # accepts and never says a word
 
 
+async def stall(conn_reader, conn_writer):
+    """Greets and answers EHLO, then reads what comes and never answers."""
+    conn_writer.write(b"220 qmv-test ESMTP\r\n")
+    await conn_writer.drain()
+    line = await conn_reader.readline()
+    if line.upper().startswith(b"EHLO"):
+        conn_writer.write(b"250 qmv-test\r\n")
+        await conn_writer.drain()
+    while await conn_reader.read(4096):
+        pass
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--make-certs")
     p.add_argument("--folder")
-    p.add_argument("--mode", choices=["plain", "starttls", "implicit", "silent"], default="plain")
+    p.add_argument("--mode", choices=["plain", "starttls", "implicit", "oldtls", "silent", "stall"],
+                   default="plain")
     p.add_argument("--certs", help="folder of server.pem and server.key")
     p.add_argument("--auth", choices=["none", "login", "refuse"], default="none")
     p.add_argument("--mechanisms", default="LOGIN PLAIN")
@@ -149,13 +162,19 @@ def main():
     recorder = Recorder(args.folder)
     RecordingSMTP.recorder = recorder
     context = None
-    if args.mode in ("starttls", "implicit"):
+    if args.mode in ("starttls", "implicit", "oldtls"):
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(os.path.join(args.certs, "server.pem"),
                                 os.path.join(args.certs, "server.key"))
+    if args.mode == "oldtls":
+        # Implicit TLS that goes no further than TLS 1.1.
+        context.set_ciphers("DEFAULT:@SECLEVEL=0")
+        context.minimum_version = ssl.TLSVersion.TLSv1
+        context.maximum_version = ssl.TLSVersion.TLSv1_1
 
-    if args.mode == "silent":
-        server = loop.run_until_complete(asyncio.start_server(silent, "127.0.0.1", 0))
+    if args.mode in ("silent", "stall"):
+        handler = silent if args.mode == "silent" else stall
+        server = loop.run_until_complete(asyncio.start_server(handler, "127.0.0.1", 0))
     else:
         excluded = [m for m in ("LOGIN", "PLAIN") if m not in args.mechanisms.split()]
 
@@ -168,7 +187,7 @@ def main():
                 auth_require_tls=False, auth_required=args.auth == "login",
                 auth_exclude_mechanism=excluded, authenticator=authenticator_for(args))
 
-        ssl_context = context if args.mode == "implicit" else None
+        ssl_context = context if args.mode in ("implicit", "oldtls") else None
         server = loop.run_until_complete(
             loop.create_server(factory, "127.0.0.1", 0, ssl=ssl_context))
     port = server.sockets[0].getsockname()[1]
