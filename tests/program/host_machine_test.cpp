@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/program/ProgramFolder.h"
-#include "tests/program/ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/SysfsTree.h"
 #include "tests/support/TempFolder.h"
 

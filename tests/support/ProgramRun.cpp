@@ -1,4 +1,4 @@
-#include "tests/program/ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 
 #include <poll.h>
 #include <signal.h>
