@@ -76,10 +76,8 @@ inline constexpr JmbFlavour kRaidInfoFlavour{
 
 #ifdef QMV_JMB_RAIDINFO
 inline constexpr const JmbFlavour& kFlavour = kRaidInfoFlavour;
-inline constexpr bool kMonitorBuild = false;
 #else
 inline constexpr const JmbFlavour& kFlavour = kMonitorFlavour;
-inline constexpr bool kMonitorBuild = true;
 #endif
 
 }  // namespace qmv::jmb39x
