@@ -1,13 +1,19 @@
-# Adds every .cpp file directly in the calling folder (and in the listed
-# subfolders) to TARGET. Folders hold one job each, so globbing by folder keeps
-# the build files out of the way when files are added.
+# Adds every .cpp file directly in the calling folder and in the listed
+# subfolders to TARGET, each folder globbed once; files named after EXCLUDE
+# (in the calling folder) belong to another target. Folders hold one job
+# each, so globbing by folder keeps the build files out of the way when files
+# are added.
 function(qmv_sources target)
-  file(GLOB here CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  target_sources(${target} PRIVATE ${here})
-  foreach(sub IN LISTS ARGN)
-    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
-    target_sources(${target} PRIVATE ${found})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "EXCLUDE")
+  file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(name IN LISTS arg_EXCLUDE)
+    list(REMOVE_ITEM found ${CMAKE_CURRENT_SOURCE_DIR}/${name})
   endforeach()
+  foreach(sub IN LISTS arg_UNPARSED_ARGUMENTS)
+    file(GLOB in_sub CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+    list(APPEND found ${in_sub})
+  endforeach()
+  target_sources(${target} PRIVATE ${found})
 endfunction()
 
 # One GoogleTest program per test folder: every *_test.cpp below FOLDER.

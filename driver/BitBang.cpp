@@ -24,6 +24,7 @@ constexpr ULONG kSclOut = 0x00000002;
 constexpr ULONG kSdaEnable = 0x00010000;
 constexpr ULONG kSclEnable = 0x00020000;
 constexpr ULONG kSdaIn = 0x00000100;
+constexpr ULONG kWindowMask = 0xFF00;
 
 struct Pins {
     DRIVER_STATE* s;
@@ -90,20 +91,26 @@ struct Pins {
     }
 };
 
+// The GPIO register each display bus type drives; the 0x68 / 0x6C type
+// takes 0x68 on the adapters listed.
+constexpr ULONG kGpioDdc60 = 0x60;
+constexpr ULONG kGpioDdc64 = 0x64;
+constexpr ULONG kGpioDdc68 = 0x68;
+constexpr ULONG kGpioDdc6C = 0x6C;
+constexpr USHORT kAdaptersOnGpio68[] = {0x4144, 0x4150, 0x4152, 0x554D, 0x5E4B};
+
+ULONG GpioOf(const DRIVER_STATE* s) {
+    if (s->BusType == BUS_ATI_DDC_60) return kGpioDdc60;
+    if (s->BusType == BUS_ATI_DDC_64) return kGpioDdc64;
+    for (const USHORT id : kAdaptersOnGpio68) {
+        if (s->DisplayAdapter.DeviceId == id) return kGpioDdc68;
+    }
+    return kGpioDdc6C;
+}
+
 Pins PinsOf(DRIVER_STATE* s) {
     if (s->BusType == BUS_PARALLEL_PORT) return {s, true, 0};
-    ULONG gpio = 0x6C;
-    if (s->BusType == BUS_ATI_DDC_60) {
-        gpio = 0x60;
-    } else if (s->BusType == BUS_ATI_DDC_64) {
-        gpio = 0x64;
-    } else {
-        const USHORT id = s->DisplayAdapter.DeviceId;
-        if (id == 0x4144 || id == 0x4150 || id == 0x4152 || id == 0x554D || id == 0x5E4B) {
-            gpio = 0x68;
-        }
-    }
-    return {s, false, gpio};
+    return {s, false, GpioOf(s)};
 }
 
 void Start(const Pins& p) {
@@ -176,9 +183,10 @@ UCHAR ReadByte(const Pins& p) {
 }  // namespace
 
 NTSTATUS FindDisplayWindow(DRIVER_STATE* s) {
-    ULONG value = ReadConfig32(s->DisplayAdapter, 0x20);
-    if ((value & 0xFF00) == 0) value = ReadConfig32(s->DisplayAdapter, 0x14);
-    s->DisplayWindowBase = static_cast<USHORT>(value & 0xFF00);
+    // The I/O window is in BAR 4, or in BAR 1 when BAR 4 holds none.
+    ULONG value = ReadConfig32(s->DisplayAdapter, pci::kBar4);
+    if ((value & kWindowMask) == 0) value = ReadConfig32(s->DisplayAdapter, pci::kBar1);
+    s->DisplayWindowBase = static_cast<USHORT>(value & kWindowMask);
     return STATUS_SUCCESS;
 }
 

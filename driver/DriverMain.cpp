@@ -1,6 +1,5 @@
-// Zendrel's core: entry and unload, create / close / device control, the
-// request engine, bus selection with its PCI search, the timeout timer and
-// the delay routine.
+// Zendrel's entry and unload, and the dispatch of create, close and device
+// control requests.
 #include <cstring>
 
 #include "driver/Zendrel.h"
@@ -9,18 +8,8 @@ namespace qmv::zendrel::driver {
 
 namespace {
 
-constexpr USHORT kAbsentVendor = 0xFFFF;
-constexpr ULONG kPciBuses = 255;
-constexpr ULONG kPciDevices = 32;
-constexpr ULONG kPciFunctions = 8;
-constexpr ULONG kConfigSubclass = 0x0A;
-constexpr ULONG kConfigBaseClass = 0x0B;
-constexpr ULONG kStallsPerMs = 20;
-constexpr ULONG kStallUs = 50;
-constexpr ULONG kReadAllBlockStep = 14;
-constexpr ULONG kReadAllBlockCount = 15;
-constexpr ULONG kReadAllLastOffset = 252;
-constexpr ULONG kParportInfoLength = 32;
+constexpr ULONG kPciDeviceMask = 0x1F;
+constexpr ULONG kPciFunctionMask = 0x7;
 
 DRIVER_STATE* StateOf(DEVICE_OBJECT* device) {
     return static_cast<DRIVER_STATE*>(device->DeviceExtension);
@@ -31,144 +20,6 @@ NTSTATUS CompleteRequest(IRP* irp, NTSTATUS status, ULONG_PTR bytes) {
     irp->IoStatus.Information = bytes;
     IoCompleteRequest(irp, IO_NO_INCREMENT);
     return status;
-}
-
-void TimeoutDpc(KDPC*, void* context, void*, void*) {
-    static_cast<DRIVER_STATE*>(context)->TimedOut = 1;
-}
-
-bool IsChipsetBus(ULONG t) {
-    return t == BUS_INTEL_SMBUS || t == BUS_NVIDIA_SMBUS_1 || t == BUS_NVIDIA_SMBUS_2 ||
-           t == BUS_VIA_SMBUS || t == BUS_ATI_SMBUS || t == BUS_SIS_SMBUS || t == BUS_ALI_SMBUS ||
-           t == BUS_AMD_SMBUS;
-}
-
-bool IsDisplayBus(ULONG t) {
-    return t == BUS_ATI_DDC_60 || t == BUS_ATI_DDC_64 || t == BUS_ATI_DDC_68_6C;
-}
-
-NTSTATUS ReadDispatch(DRIVER_STATE* s) {
-    if (IsChipsetBus(s->BusType)) return ChipsetRead(s);
-    if (s->BusType == BUS_PARALLEL_PORT || IsDisplayBus(s->BusType)) return BitBangRead(s);
-    return STATUS_UNSUCCESSFUL;
-}
-
-NTSTATUS WriteDispatch(DRIVER_STATE* s) {
-    if (IsChipsetBus(s->BusType)) return ChipsetWrite(s);
-    if (s->BusType == BUS_PARALLEL_PORT || IsDisplayBus(s->BusType)) return BitBangWrite(s);
-    return STATUS_UNSUCCESSFUL;
-}
-
-void SetCommand(SMBUS_REQUEST& r, USHORT command) {
-    r.Command = static_cast<UCHAR>(command);
-    r.Reserved0 = static_cast<UCHAR>(command >> 8);
-}
-
-NTSTATUS RequestEngine(DRIVER_STATE* s) {
-    SMBUS_REQUEST& r = s->Request;
-    switch (r.Operation) {
-        case OP_READ_ALL:
-            r.Operation = OP_READ_BYTE;
-            for (ULONG i = 0; i < kRegisterCount; ++i) {
-                SetCommand(r, static_cast<USHORT>(i));
-                if (!NT_SUCCESS(ReadDispatch(s))) return STATUS_UNSUCCESSFUL;
-                r.Image[i] = static_cast<UCHAR>(r.Result);
-            }
-            return STATUS_SUCCESS;
-        case OP_READ_BYTE:
-        case OP_READ_WORD:
-            return ReadDispatch(s);
-        case OP_WRITE_BYTE:
-            WriteDispatch(s);
-            r.Operation = OP_READ_BYTE;
-            return ReadDispatch(s);
-        case OP_WRITE_WORD:
-            WriteDispatch(s);
-            r.Operation = OP_READ_WORD;
-            return ReadDispatch(s);
-        case OP_BLOCK_READ: {
-            const NTSTATUS status = ReadDispatch(s);
-            // The copy covers what the read may have filled, never past the arrays.
-            if (r.Offset < kRegisterCount) {
-                ULONG n = r.ReadCount == 0 ? 0 : r.ReadCount - 1;
-                if (n > kRegisterCount - r.Offset)
-                    n = static_cast<ULONG>(kRegisterCount - r.Offset);
-                std::memcpy(&r.Image[r.Offset], &r.Buffer[r.Offset], n);
-            }
-            return status;
-        }
-        case OP_BLOCK_WRITE:
-            return WriteDispatch(s);
-        case OP_READ_ALL_BLOCKS:
-            r.Operation = OP_BLOCK_READ;
-            r.ReadCount = kReadAllBlockCount;
-            for (ULONG offset = 0; offset <= kReadAllLastOffset; offset += kReadAllBlockStep) {
-                r.Offset = offset;
-                if (!NT_SUCCESS(ReadDispatch(s))) return STATUS_UNSUCCESSFUL;
-            }
-            std::memcpy(r.Image, r.Buffer, kRegisterCount);
-            return STATUS_SUCCESS;
-        default:
-            return STATUS_INVALID_DEVICE_REQUEST;
-    }
-}
-
-NTSTATUS ParallelPortLookup(DRIVER_STATE* s) {
-    UNICODE_STRING name;
-    RtlInitUnicodeString(&name, "\\Device\\ParallelPort0");
-    FILE_OBJECT* file = nullptr;
-    DEVICE_OBJECT* port = nullptr;
-    NTSTATUS status = IoGetDeviceObjectPointer(&name, FILE_READ_ATTRIBUTES, &file, &port);
-    if (!NT_SUCCESS(status)) return status;
-    PARALLEL_PORT_INFORMATION info{};
-    static_assert(sizeof info <= kParportInfoLength || sizeof(void*) == 4);
-    KEVENT event;
-    KeInitializeEvent(&event, NotificationEvent, 0);
-    IO_STATUS_BLOCK iosb;
-    IRP* irp = IoBuildDeviceIoControlRequest(IOCTL_INTERNAL_GET_PARALLEL_PORT_INFO, port, nullptr,
-                                             0, &info, sizeof info, 1, &event, &iosb);
-    if (irp == nullptr) {
-        status = STATUS_UNSUCCESSFUL;
-    } else {
-        status = IoCallDriver(port, irp);
-        if (status == STATUS_PENDING) {
-            KeWaitForSingleObject(&event, Executive, KernelMode, 0, nullptr);
-            status = iosb.Status;
-        }
-    }
-    ObDereferenceObject(file);
-    if (NT_SUCCESS(status)) s->ParallelPortBase = static_cast<USHORT>(info.OriginalController);
-    return status;
-}
-
-NTSTATUS SelectBus(DRIVER_STATE* s, ULONG busType) {
-    s->BusType = busType;
-    if (busType == BUS_PARALLEL_PORT) return ParallelPortLookup(s);
-    if (IsDisplayBus(busType)) {
-        std::memset(&s->DisplayAdapter, 0, sizeof s->DisplayAdapter);
-        FindPciFunction(kVgaDisplay, busType, &s->DisplayAdapter);
-        if (s->DisplayAdapter.VendorId == 0) return STATUS_NO_SUCH_DEVICE;
-        return FindDisplayWindow(s);
-    }
-    if (!IsChipsetBus(busType)) return STATUS_SUCCESS;
-    std::memset(&s->ChipsetBridge, 0, sizeof s->ChipsetBridge);
-    FindPciFunction(kPciBridge, busType, &s->ChipsetBridge);
-    const USHORT vendor = s->ChipsetBridge.VendorId;
-    if (vendor == 0 || vendor != VendorOfBusType(busType)) return STATUS_NO_SUCH_DEVICE;
-    HostEnable(s);
-    if (!BaseDiscovery(s)) return STATUS_UNSUCCESSFUL;
-    if (vendor == VENDOR_INTEL || vendor == VENDOR_NVIDIA || vendor == VENDOR_VIA ||
-        vendor == VENDOR_SIS || vendor == VENDOR_ATI) {
-        s->SmbusBase &= ~1u;
-    }
-    return STATUS_SUCCESS;
-}
-
-bool AuxWindowAnswered(const DRIVER_STATE* s) {
-    // The window exists only where bus selection recorded it.
-    const PCI_DEVICE_RECORD& c = s->SmbusController;
-    return s->ChipsetBridge.VendorId == VENDOR_NVIDIA && c.VendorId == VENDOR_NVIDIA &&
-           (c.DeviceId == 0x005C || c.DeviceId == 0x003D) && s->AuxWindowBase != 0;
 }
 
 NTSTATUS DeviceControl(DRIVER_STATE* s, IRP* irp) {
@@ -197,8 +48,8 @@ NTSTATUS DeviceControl(DRIVER_STATE* s, IRP* irp) {
     auto rawRecord = [&] {
         PCI_DEVICE_RECORD r{};
         r.Bus = raw.Bus;
-        r.Device = raw.Device & 0x1F;
-        r.Function = raw.Function & 0x7;
+        r.Device = raw.Device & kPciDeviceMask;
+        r.Function = raw.Function & kPciFunctionMask;
         return r;
     };
 
@@ -264,13 +115,7 @@ NTSTATUS DeviceControl(DRIVER_STATE* s, IRP* irp) {
             if (!rawSized) return CompleteRequest(irp, STATUS_INVALID_PARAMETER, 0);
             if (!AuxWindowAnswered(s)) return CompleteRequest(irp, STATUS_SUCCESS, 0);
             rawIn();
-            const auto port = static_cast<USHORT>(s->AuxWindowBase + raw.Address);
-            if (code == IOCTL_AUX_READ_DWORD) {
-                raw.ReadValue = READ_PORT_ULONG(port);
-            } else {
-                WRITE_PORT_ULONG(port, READ_PORT_ULONG(port) & 0x7FFFFFFFu);
-                WRITE_PORT_ULONG(port, raw.WriteValue);
-            }
+            AuxWindowAccess(s, code == IOCTL_AUX_READ_DWORD, raw);
             return rawOut();
         }
         default:
@@ -304,122 +149,6 @@ void DriverUnload(DRIVER_OBJECT* driver) {
 }
 
 }  // namespace
-
-void ArmTimeout(DRIVER_STATE* s, ULONG ms) {
-    s->TimedOut = 0;
-    LARGE_INTEGER due;
-    due.QuadPart = -static_cast<int64_t>(ms) * 10000;
-    KeSetTimer(&s->TimeoutTimer, due, &s->TimeoutDpc);
-}
-
-void Delay(ULONG ms) {
-    if (KeGetCurrentIrql() < DISPATCH_LEVEL) {
-        LARGE_INTEGER interval;
-        interval.QuadPart = -static_cast<int64_t>(ms) * 10000;
-        KeDelayExecutionThread(KernelMode, 0, &interval);
-        return;
-    }
-    for (ULONG i = 0; i < ms * kStallsPerMs; ++i) KeStallExecutionProcessor(kStallUs);
-}
-
-uint16_t VendorOfBusType(ULONG t) {
-    switch (t) {
-        case BUS_INTEL_SMBUS:
-            return VENDOR_INTEL;
-        case BUS_RESERVED_3:
-        case BUS_NVIDIA_SMBUS_1:
-        case BUS_NVIDIA_SMBUS_2:
-        case BUS_RESERVED_10:
-        case BUS_RESERVED_12:
-            return VENDOR_NVIDIA;
-        case BUS_ATI_DDC_60:
-        case BUS_ATI_DDC_64:
-        case BUS_ATI_DDC_68_6C:
-        case BUS_ATI_SMBUS:
-            return VENDOR_ATI;
-        case BUS_VIA_SMBUS:
-            return VENDOR_VIA;
-        case BUS_SIS_SMBUS:
-            return VENDOR_SIS;
-        case BUS_ALI_SMBUS:
-            return VENDOR_ALI;
-        case BUS_AMD_SMBUS:
-            return VENDOR_AMD;
-        default:
-            return 0;
-    }
-}
-
-namespace {
-ULONG SlotOf(const PCI_DEVICE_RECORD& r) {
-    return static_cast<ULONG>((r.Device & 0x1F) | (r.Function & 0x7) << 5);
-}
-}  // namespace
-
-ULONG ReadConfig32(const PCI_DEVICE_RECORD& r, ULONG offset) {
-    ULONG value = 0;
-    HalGetBusDataByOffset(PCIConfiguration, r.Bus, SlotOf(r), &value, offset, sizeof value);
-    return value;
-}
-
-void WriteConfig32(const PCI_DEVICE_RECORD& r, ULONG offset, ULONG value) {
-    HalSetBusDataByOffset(PCIConfiguration, r.Bus, SlotOf(r), &value, offset, sizeof value);
-}
-
-UCHAR ReadConfig8(const PCI_DEVICE_RECORD& r, ULONG offset) {
-    UCHAR value = 0;
-    HalGetBusDataByOffset(PCIConfiguration, r.Bus, SlotOf(r), &value, offset, sizeof value);
-    return value;
-}
-
-void WriteConfig8(const PCI_DEVICE_RECORD& r, ULONG offset, UCHAR value) {
-    HalSetBusDataByOffset(PCIConfiguration, r.Bus, SlotOf(r), &value, offset, sizeof value);
-}
-
-bool FindPciFunction(PciClass c, ULONG busType, PCI_DEVICE_RECORD* r) {
-    const USHORT wanted = VendorOfBusType(busType);
-    for (ULONG bus = 0; bus < kPciBuses; ++bus) {
-        for (ULONG dev = 0; dev < kPciDevices; ++dev) {
-            for (ULONG fn = 0; fn < kPciFunctions; ++fn) {
-                const ULONG slot = dev | fn << 5;
-                UCHAR sub = 0;
-                UCHAR base = 0;
-                HalGetBusDataByOffset(PCIConfiguration, bus, slot, &sub, kConfigSubclass, 1);
-                HalGetBusDataByOffset(PCIConfiguration, bus, slot, &base, kConfigBaseClass, 1);
-                if (base != c.base || sub != c.sub) continue;
-                ULONG ids = kAbsentVendor;
-                HalGetBusDataByOffset(PCIConfiguration, bus, slot, &ids, 0, sizeof ids);
-                const auto vendor = static_cast<USHORT>(ids);
-                if (vendor == kAbsentVendor || vendor != wanted) continue;
-                r->VendorId = vendor;
-                r->DeviceId = static_cast<USHORT>(ids >> 16);
-                r->Bus = static_cast<UCHAR>(bus);
-                r->Device = static_cast<UCHAR>(dev);
-                r->Function = static_cast<UCHAR>(fn);
-                return true;
-            }
-        }
-    }
-    r->Bus = 0;
-    r->Device = 0;
-    r->Function = 0;
-    return false;
-}
-
-BlockSpan BlockReadSpan(const SMBUS_REQUEST& r) {
-    ULONG start = r.Offset & 0xFF;
-    if (start > kMaxBlockReadOffset) start = kMaxBlockReadOffset + 1;
-    ULONG count = r.ReadCount == 0 ? 0 : r.ReadCount - 1;
-    if (count > kRegisterCount - start) count = static_cast<ULONG>(kRegisterCount - start);
-    return {start, count};
-}
-
-BlockSpan BlockWriteSpan(const SMBUS_REQUEST& r) {
-    const ULONG start = r.Offset & 0xFF;
-    ULONG count = r.WriteCount;
-    if (count > kRegisterCount - start) count = static_cast<ULONG>(kRegisterCount - start);
-    return {start, count};
-}
 
 NTSTATUS DriverEntry(DRIVER_OBJECT* driver, UNICODE_STRING*) {
     UNICODE_STRING deviceName;

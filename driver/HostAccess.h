@@ -99,16 +99,4 @@ inline UCHAR ReadAddress(const SMBUS_REQUEST& r) {
     return static_cast<UCHAR>(r.Address + 1);
 }
 
-// Transfers of each family (HostIch.cpp, HostFamilies.cpp).
-NTSTATUS IchRead(Host h, Wait w, bool initialDelay);
-NTSTATUS IchWrite(Host h, Wait w);
-NTSTATUS SchRead(Host h);
-NTSTATUS SchWrite(Host h);
-NTSTATUS NvidiaTransfer(Host h, bool read);
-NTSTATUS SisTransfer(Host h, bool read);
-NTSTATUS AliRead(Host h);
-NTSTATUS AliWrite(Host h);
-NTSTATUS AmdRead(Host h);
-NTSTATUS AmdWrite(Host h);
-
 }  // namespace qmv::zendrel::driver

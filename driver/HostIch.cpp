@@ -1,6 +1,6 @@
-// The Intel hosts: the ICH-style register set (also used by the VIA and ATI
-// hosts, there with counted waits) and the SCH-style one.
-#include "driver/HostAccess.h"
+// The ICH-style register set and its transfers, which the Intel ICH, VIA and
+// ATI hosts share (the latter two with counted waits).
+#include "driver/HostFamily.h"
 
 namespace qmv::zendrel::driver {
 
@@ -26,29 +26,6 @@ constexpr UCHAR kStartBlock = 0x54;
 constexpr UCHAR kLastByte = 0x34;
 constexpr UCHAR kKill = 0x36;
 }  // namespace ich
-
-namespace sch {
-constexpr ULONG kControl = 0;
-constexpr ULONG kStatus = 1;
-constexpr ULONG kClock = 2;
-constexpr ULONG kReserved = 3;
-constexpr ULONG kAddress = 4;
-constexpr ULONG kCommand = 5;
-constexpr ULONG kData0 = 6;  // also the block count
-constexpr ULONG kData1 = 7;
-constexpr ULONG kBlockBuffer = 0x20;
-constexpr ULONG kBlockBufferSize = 32;  // the ports after it belong to other devices
-constexpr UCHAR kClockValue = 0x54;
-constexpr UCHAR kHold = 0x08;
-constexpr UCHAR kClearStatus = 0x0F;
-constexpr UCHAR kStartByte = 0x12;
-constexpr UCHAR kStartWord = 0x13;
-constexpr UCHAR kIdleByte = 0x02;
-constexpr UCHAR kIdleWord = 0x03;
-constexpr UCHAR kBlockProtocol = 0x05;
-constexpr UCHAR kStartBlock = 0x15;
-constexpr UCHAR kDone = 0x01;
-}  // namespace sch
 
 constexpr BlockBytes kIchBlock{ich::kBlockData, ich::kStatus, ich::kClearStatus, ich::kControl,
                                ich::kLastByte};
@@ -101,75 +78,6 @@ bool IchRun(Host h, Wait w, bool word) {
     return w.until([&] { return (h.in(ich::kStatus)&ich::kInterrupt) != 0; });
 }
 
-// A block on this host goes through its buffer, so it moves at most the
-// buffer's size.
-BlockSpan SchSpan(BlockSpan span) {
-    if (span.count > sch::kBlockBufferSize) span.count = sch::kBlockBufferSize;
-    return span;
-}
-
-NTSTATUS SchBlockRead(Host h) {
-    SMBUS_REQUEST& r = h.r();
-    const Wait w = Wait::timed(h.s);
-    Delay(kBlockSettleMs);
-    h.out(sch::kControl, sch::kHold);
-    h.out(sch::kClock, sch::kClockValue);
-    h.out(sch::kReserved, 0);
-    h.out(sch::kControl, sch::kBlockProtocol);
-    h.out(sch::kAddress, r.Address);
-    const BlockSpan span = SchSpan(BlockReadSpan(r));
-    h.out(sch::kCommand, static_cast<UCHAR>(span.start));
-    h.out(sch::kData0, static_cast<UCHAR>(span.count + 1));
-    h.out(sch::kAddress, static_cast<UCHAR>(r.Address | 1));
-    h.out(sch::kControl, sch::kHold);
-    h.out(sch::kStatus, sch::kClearStatus);
-    h.out(sch::kControl, sch::kStartBlock);
-    for (ULONG i = 0; i < span.count; ++i) {
-        if (!w.until([&] { return (h.in(sch::kStatus)&sch::kDone) != 0; })) {
-            h.out(sch::kControl, sch::kBlockProtocol);
-            h.out(sch::kStatus, 0xFF);
-            return STATUS_TIMEOUT;
-        }
-        r.Buffer[span.start + i] = h.in(sch::kBlockBuffer + i);
-    }
-    return STATUS_SUCCESS;
-}
-
-NTSTATUS SchBlockWrite(Host h) {
-    SMBUS_REQUEST& r = h.r();
-    const Wait w = Wait::timed(h.s);
-    h.out(sch::kClock, sch::kClockValue);
-    h.out(sch::kReserved, 0);
-    h.out(sch::kControl, sch::kBlockProtocol);
-    const BlockSpan span = SchSpan(BlockWriteSpan(r));
-    h.out(sch::kCommand, static_cast<UCHAR>(span.start));
-    h.out(sch::kData0, static_cast<UCHAR>(span.count));
-    h.out(sch::kAddress, r.Address);
-    h.out(sch::kControl, sch::kHold);
-    h.out(sch::kStatus, sch::kClearStatus);
-    h.out(sch::kControl, sch::kStartBlock);
-    for (ULONG i = 0; i < span.count; ++i) {
-        h.out(sch::kBlockBuffer + i, r.Buffer[span.start + i]);
-        if (!w.until([&] { return (h.in(sch::kStatus)&sch::kDone) != 0; })) {
-            h.out(sch::kControl, sch::kBlockProtocol);
-            return STATUS_TIMEOUT;
-        }
-    }
-    Delay(kBlockSettleMs);
-    return STATUS_SUCCESS;
-}
-
-bool SchRun(Host h, Wait w, bool word, bool exactDone) {
-    h.out(sch::kControl, sch::kHold);
-    h.out(sch::kStatus, sch::kClearStatus);
-    if (!w.until([&] { return h.in(sch::kStatus) == 0; })) return false;
-    h.out(sch::kControl, word ? sch::kStartWord : sch::kStartByte);
-    const UCHAR idle = word ? sch::kIdleWord : sch::kIdleByte;
-    if (!w.until([&] { return h.in(sch::kControl) == idle; })) return false;
-    if (exactDone) return w.until([&] { return h.in(sch::kStatus) == sch::kDone; });
-    return w.until([&] { return (h.in(sch::kStatus)&sch::kDone) != 0; });
-}
-
 }  // namespace
 
 NTSTATUS IchRead(Host h, Wait w, bool initialDelay) {
@@ -193,34 +101,6 @@ NTSTATUS IchWrite(Host h, Wait w) {
     h.out(ich::kData0, r.DataLow);
     if (IsWord(r)) h.out(ich::kData1, r.DataHigh);
     if (!IchRun(h, w, IsWord(r))) return STATUS_TIMEOUT;
-    Delay(kWriteSettleMs);
-    return STATUS_SUCCESS;
-}
-
-NTSTATUS SchRead(Host h) {
-    SMBUS_REQUEST& r = h.r();
-    if (IsBlock(r)) return SchBlockRead(h);
-    h.out(sch::kClock, sch::kClockValue);
-    h.out(sch::kReserved, 0);
-    h.out(sch::kAddress, ReadAddress(r));
-    h.out(sch::kCommand, r.Command);
-    if (!SchRun(h, Wait::timed(h.s), IsWord(r), false)) return STATUS_TIMEOUT;
-    USHORT result = h.in(sch::kData0);
-    if (IsWord(r)) result |= static_cast<USHORT>(h.in(sch::kData1) << 8);
-    r.Result = result;
-    return STATUS_SUCCESS;
-}
-
-NTSTATUS SchWrite(Host h) {
-    SMBUS_REQUEST& r = h.r();
-    if (IsBlock(r)) return SchBlockWrite(h);
-    h.out(sch::kClock, sch::kClockValue);
-    h.out(sch::kReserved, 0);
-    h.out(sch::kAddress, r.Address);
-    h.out(sch::kCommand, r.Command);
-    h.out(sch::kData0, r.DataLow);
-    if (IsWord(r)) h.out(sch::kData1, r.DataHigh);
-    if (!SchRun(h, Wait::timed(h.s), IsWord(r), true)) return STATUS_TIMEOUT;
     Delay(kWriteSettleMs);
     return STATUS_SUCCESS;
 }

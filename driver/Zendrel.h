@@ -43,6 +43,15 @@ inline constexpr PciClass kIsaBridge{0x06, 0x01};
 inline constexpr PciClass kSmbusController{0x0C, 0x05};
 inline constexpr PciClass kVgaDisplay{0x03, 0x00};
 
+// Standard configuration header registers the hosts keep their bases in.
+namespace pci {
+inline constexpr ULONG kBar1 = 0x14;
+inline constexpr ULONG kBar4 = 0x20;
+inline constexpr ULONG kBar5 = 0x24;
+// Bit 0 of an I/O base register marks I/O space; it is no address bit.
+inline constexpr ULONG kIoSpaceFlag = 0x1;
+}  // namespace pci
+
 inline constexpr ULONG kTimedWaitMs = 2000;
 inline constexpr ULONG kCountedWait = 65535;
 inline constexpr ULONG kSisBusyWait = 4096;
@@ -52,17 +61,32 @@ inline constexpr ULONG kShortCountedWait = 1000;
 NTSTATUS DriverEntry(DRIVER_OBJECT* driver, UNICODE_STRING* registryPath);
 NTSTATUS ImageEntry(DRIVER_OBJECT* driver, UNICODE_STRING* registryPath);
 
-// Core routines (DriverMain.cpp).
+// The timeout timer's deferred routine, arming it, and the delay (Timing.cpp).
+void TimeoutDpc(KDPC* dpc, void* context, void* argument1, void* argument2);
 void ArmTimeout(DRIVER_STATE* s, ULONG ms);
 void Delay(ULONG ms);
+
+// The PCI search and configuration access (PciSearch.cpp).
 // Fills r with the first function of class c whose vendor is the bus type's;
 // false when there is none (r keeps its IDs, its location becomes 0/0/0).
 bool FindPciFunction(PciClass c, ULONG busType, PCI_DEVICE_RECORD* r);
-uint16_t VendorOfBusType(ULONG busType);
+// The same search into a record emptied first, so that a stale vendor from an
+// earlier selection never passes for a found function.
+bool FindPciFunctionAfresh(PciClass c, ULONG busType, PCI_DEVICE_RECORD* r);
 ULONG ReadConfig32(const PCI_DEVICE_RECORD& r, ULONG offset);
 void WriteConfig32(const PCI_DEVICE_RECORD& r, ULONG offset, ULONG value);
 UCHAR ReadConfig8(const PCI_DEVICE_RECORD& r, ULONG offset);
 void WriteConfig8(const PCI_DEVICE_RECORD& r, ULONG offset, UCHAR value);
+
+// Bus selection (BusSelection.cpp): the bus types, what each needs, and the
+// selection that finds and sets up the bus.
+uint16_t VendorOfBusType(ULONG busType);
+bool IsChipsetBus(ULONG busType);
+bool IsDisplayBus(ULONG busType);
+NTSTATUS SelectBus(DRIVER_STATE* s, ULONG busType);
+
+// One SMBus request block run against the selected bus (RequestEngine.cpp).
+NTSTATUS RequestEngine(DRIVER_STATE* s);
 
 // Clipped block geometry: start index o and byte count n that stay inside
 // the 256-byte arrays, whatever the request carried.
@@ -73,12 +97,16 @@ struct BlockSpan {
 BlockSpan BlockReadSpan(const SMBUS_REQUEST& r);
 BlockSpan BlockWriteSpan(const SMBUS_REQUEST& r);
 
-// Host families (Hosts*.cpp): enable, base discovery, transfers.
-NTSTATUS HostEnable(DRIVER_STATE* s);
-bool BaseDiscovery(DRIVER_STATE* s);
+// The chipset hosts through their family's descriptor (HostSetup.cpp).
+// Enable, base discovery and its alignment; false when the base was not found.
+bool SetUpHost(DRIVER_STATE* s);
 void RestoreBridge(DRIVER_STATE* s);
 NTSTATUS ChipsetRead(DRIVER_STATE* s);
 NTSTATUS ChipsetWrite(DRIVER_STATE* s);
+// The NVIDIA auxiliary window (HostNvidia.cpp): whether its codes are
+// answered, and one double-word read or write through it.
+bool AuxWindowAnswered(const DRIVER_STATE* s);
+void AuxWindowAccess(DRIVER_STATE* s, bool read, RAW_REQUEST& raw);
 
 // Bit-banged buses (BitBang.cpp).
 NTSTATUS FindDisplayWindow(DRIVER_STATE* s);

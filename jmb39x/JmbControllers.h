@@ -50,9 +50,6 @@ class JmbControllers {
     JmbChannel& channel() {
         return channel_;
     }
-    uint16_t nextId() const {
-        return nextId_;
-    }
 
   private:
     // The walk every pass over the drives shares: each drive that opens, in

@@ -1,5 +1,7 @@
-// The two builds of the library: the monitor's and RaidInfo's. Everything
-// in which they differ is one field here; the code reads kFlavour.
+// The two builds of the library: the monitor's and RaidInfo's. Every value
+// in which they differ is one field here; the code reads kFlavour. What only
+// the monitor's build has (the status diff, the per-cycle events) is left out
+// of RaidInfo's by #ifndef QMV_JMB_RAIDINFO blocks.
 #pragma once
 
 #include <cstdint>
@@ -74,10 +76,8 @@ inline constexpr JmbFlavour kRaidInfoFlavour{
 
 #ifdef QMV_JMB_RAIDINFO
 inline constexpr const JmbFlavour& kFlavour = kRaidInfoFlavour;
-inline constexpr bool kMonitorBuild = false;
 #else
 inline constexpr const JmbFlavour& kFlavour = kMonitorFlavour;
-inline constexpr bool kMonitorBuild = true;
 #endif
 
 }  // namespace qmv::jmb39x

@@ -41,7 +41,6 @@ class Board {
     ModelSpecificRegisters& msrs() { return msrs_; }
     PortIoDriver& portIoDriver() { return *portIoDriver_; }
     // Null when the board has no such device.
-    IchSmbusHost* smbusHost() { return smbusHost_.get(); }
     BankedSensorChip* sensorChip() { return sensorChip_.get(); }
     IsaHardwareMonitor* isaMonitor() { return isaMonitor_.get(); }
 

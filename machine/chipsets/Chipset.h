@@ -49,8 +49,6 @@ class Chipset {
     bool present() const { return present_; }
     ChipsetFamily family() const { return family_; }
     uint16_t smbusBase() const { return base_; }
-    // The aux window of NVIDIA boards (32-bit registers), null elsewhere.
-    PortDevice* auxWindow() { return aux_.get(); }
     const std::vector<std::unique_ptr<DriverSensorChip>>& chips() const { return chips_; }
     // The SMBus of the chipset's host (its first channel), for further slaves.
     SmbusBus& smbus() { return channel1_; }

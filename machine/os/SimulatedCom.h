@@ -27,8 +27,6 @@ class SimulatedCom final : public platform::ComRuntime {
     void uninitialize() override;
     std::optional<std::vector<platform::ManagementObject>> query(const std::string& wql) override;
 
-    int initialized() const { return initialized_; }
-
   private:
     const SimulatedTime& time_;
     std::function<ServiceDatabase&()> services_;

@@ -25,7 +25,6 @@ class StorageBox {
     const QmvStorageBoxLink* link() const { return &link_; }
 
     // What tests look at.
-    int openCalls() const { return openCalls_; }
     bool closed() const { return closed_; }
 
   private:

@@ -37,7 +37,6 @@ class DataLog {
     static std::uint32_t recordInterval(const AppSettings& settings);
 
     const std::string& LogFileName() const { return logFileName_; }
-    double LogPeriodStart() const { return logPeriodStart_; }
 
   private:
     void startNewFile();

@@ -25,7 +25,6 @@ class SteelVineSdk {
     // true when it returned 0. A missing entry fails like a busy SDK.
     bool BindSteelVineSdk();
     bool isOpen() const { return openState_ == 0; }
-    int32_t openState() const { return openState_; }
     // CloseSystem when open, then the library is released.
     void close();
 

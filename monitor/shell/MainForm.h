@@ -68,7 +68,6 @@ class TMainForm : public TMainFormDesign {
 
     AlarmState& alarms() { return alarms_; }
     MonitorCycle& cycle() { return cycle_; }
-    DataLog& dataLog() { return log_; }
 
     TrayIcon& tray() { return tray_; }
     unsigned disableMessage() const { return disableMessage_; }

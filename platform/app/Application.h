@@ -80,9 +80,6 @@ class Application {
     void armTimer(Timer& timer);
     void disarmTimer(Timer& timer);
 
-    // Number of timer ticks delivered so far (for benchmarks and tests).
-    uint64_t timerTicks() const { return timerTicks_; }
-
   private:
     bool dispatchPosted();
     bool anyPosted() const;

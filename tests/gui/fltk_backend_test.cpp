@@ -699,8 +699,11 @@ TEST_F(FltkBackendTest, TrayIconDocksIntoASystemTrayOrStandsAlone) {
     const ::Window iconXid = fl_xid(icon);
 
     const Atom opcode = XInternAtom(trayDisplay, "_NET_SYSTEM_TRAY_OPCODE", 0);
+    // The tray's connection is not the loop's: a timer looks at it while the
+    // loop waits.
     bool dockRequested = false;
-    for (int i = 0; i < 200 && !dockRequested; ++i) {
+    Timer trayReader(nullptr, "TrayReader", 10);
+    trayReader.setOnTimer([&](Timer&) {
         while (XPending(trayDisplay) > 0) {
             XEvent event;
             XNextEvent(trayDisplay, &event);
@@ -710,9 +713,9 @@ TEST_F(FltkBackendTest, TrayIconDocksIntoASystemTrayOrStandsAlone) {
                 dockRequested = true;
             }
         }
-        if (!dockRequested) usleep(10000);
-    }
-    EXPECT_TRUE(dockRequested);
+    });
+    EXPECT_TRUE(app.runUntil([&] { return dockRequested; }, 2000));
+    trayReader.setEnabled(false);
 
     // The mouse on the icon reaches the program with the system's messages.
     std::vector<int> messages;

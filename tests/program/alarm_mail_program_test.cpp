@@ -10,7 +10,7 @@
 #include "monitor/settings/Wcdescomp.h"
 #include "tests/monitor/notify/mail/LoopbackSmtpServer.h"
 #include "tests/program/ProgramFolder.h"
-#include "tests/program/ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 
 namespace qmv::test {

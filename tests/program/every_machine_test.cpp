@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "tests/program/ProgramFolder.h"
-#include "tests/program/ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/SysfsTree.h"
 #include "tests/support/TempFolder.h"
 

@@ -12,7 +12,7 @@
 
 #include "tests/monitor/metrics/ParsedMetrics.h"
 #include "tests/program/ProgramFolder.h"
-#include "tests/program/ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 
 namespace qmv::test {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "tests/program/ProgramFolder.h"
-#include "tests/program/ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 
 namespace qmv::test {

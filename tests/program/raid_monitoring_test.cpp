@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "tests/program/ProgramFolder.h"
-#include "tests/program/ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 
 namespace qmv::test {

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <sstream>
 
+#include "machine/description/MachineDescription.h"
+#include "machine/timeline/Timeline.h"
 #include "platform/ini/IniDocument.h"
-#include "tests/program/ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPlatform.h"
 #include "tools/modelselect/ModelFiles.h"
@@ -189,6 +192,86 @@ TEST(ShippedModels, EveryBoardHasACompleteModelWithOpenWindows) {
             EXPECT_GT(max, 0) << file << " " << item;
         }
     }
+}
+
+// A machine's reading as its description writes it, and the model's window for it.
+struct DescribedReading {
+    const char* section;
+    const char* key;
+    const char* item;  // "<item> Max" / "<item> Min" in [Alarm]
+};
+const DescribedReading kDescribedReadings[] = {
+    {"sensor-chip", "cpu-temperature", "CPU"},
+    {"sensor-chip", "sys-temperature", "SYS"},
+    {"sensor-chip", "fan1", "FAN1"},
+    {"sensor-chip", "fan2", "FAN2"},
+    {"sensor-chip", "volt-3.3", "3.3V"},
+    {"sensor-chip", "volt-12", "12V"},
+    {"sensor-chip", "vcore", "Vcore"},
+    {"driver-chip", "local", "Local"},
+    {"driver-chip", "cpu", "CPU"},
+    {"driver-chip", "sys", "SYS"},
+    {"driver-chip", "fan1", "FAN1"},
+    {"driver-chip", "fan2", "FAN2"},
+    {"driver-chip", "volt-3.3", "3.3V"},
+    {"driver-chip", "volt-12", "12V"},
+    {"driver-chip", "vcore", "Vcore"},
+    {"isa-monitor", "sys-temperature", "SYS"},
+    {"isa-monitor", "vcore", "Vcore"},
+    {"isa-monitor", "volt-12", "12V"},
+    {"isa-monitor", "volt-3.3", "3.3V"},
+    {"cpu-temperature-word", "celsius", "CPU"},
+};
+
+// The timeline as it runs when nothing is wrong: without its spikes.
+std::string calmTimeline(const std::string& text) {
+    std::string calm;
+    std::istringstream terms(text);
+    for (std::string term; std::getline(terms, term, '+');) {
+        if (term.find("spikes") != std::string::npos) continue;
+        calm += (calm.empty() ? "" : "+") + term;
+    }
+    return calm;
+}
+
+// A model whose window shuts out its own board's calm readings raises alarms
+// on a healthy board from the first hour.
+TEST(ShippedModels, CalmReadingsOfTheirOwnMachineLieInsideTheWindows) {
+    const fs::path models = fs::path(QMV_SOURCE_DIR) / "models";
+    const fs::path machines = fs::path(QMV_SOURCE_DIR) / "machines";
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(models)) {
+        const fs::path machineFile = machines / entry.path().stem() / "machine.conf";
+        if (!fs::exists(machineFile)) continue;
+        const auto model = platform::IniDocument::load(entry.path());
+        const auto machine = machine::MachineDescription::load(machineFile.string());
+        for (const DescribedReading& reading : kDescribedReadings) {
+            for (const auto* section : machine.all(reading.section)) {
+                const auto* described = section->find(reading.key);
+                if (described == nullptr) continue;
+                SCOPED_TRACE(entry.path().filename().string() + " " + reading.key);
+                std::string error;
+                const auto timeline =
+                    machine::Timeline::parse(calmTimeline(described->value), error);
+                ASSERT_TRUE(timeline.has_value()) << error;
+                if (timeline->live()) continue;  // this computer's own readings
+                const std::string item = reading.item;
+                const double max = std::stod(model.get("Alarm", item + " Max").value_or("nan"));
+                const double min = std::stod(model.get("Alarm", item + " Min").value_or("nan"));
+                double lowest = timeline->at(0);
+                double highest = lowest;
+                for (int64_t second = 1; second <= 3600; ++second) {
+                    const double value = timeline->at(second * 1000);
+                    lowest = std::min(lowest, value);
+                    highest = std::max(highest, value);
+                }
+                EXPECT_GE(lowest, min);
+                EXPECT_LE(highest, max);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 50);
 }
 
 TEST(ModelSelectProgram, WithoutWindowsPrintsTheListAndInstallsItemZero) {

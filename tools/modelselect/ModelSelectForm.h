@@ -28,7 +28,6 @@ class TForm1 : public platform::Form {
     void FormShow();
     void Next_cmdClick();
 
-    const std::string& baseFolder() const { return baseFolder_; }
     const std::string& modelFolder() const { return modelFolder_; }
     // After Next: whether the settings file is in place.
     bool installed() const { return installed_; }

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "tests/jmb39x/JmbRig.h"
-#include "tests/program/ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestPlatform.h"
 #include "tools/raidinfo/RaidInfoForm.h"
 

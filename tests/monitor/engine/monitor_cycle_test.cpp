@@ -278,11 +278,22 @@ TEST_F(MonitorCycleTest, FailedReadsShowErrForTemperaturesAndKeepOtherValues) {
 TEST_F(MonitorCycleTest, LocalItemIsEvaluatedOnlyOnThe5CChip) {
     settings.TemperatureMonitorEnable = true;
     settings.LocalAlarmEnable = true;
-    for (int chip : {0x50, 0x5C}) {
+    // Each chip starts without latches, so one chip's alarm cannot hide the
+    // next one's; 0x50 and 0xC1 show the reading but raise nothing for it.
+    struct Case {
+        int chip;
+        bool fired;
+    };
+    for (const auto [chip, fired] : {Case{0x50, false}, Case{0x5C, true}, Case{0xC1, false}}) {
+        SCOPED_TRACE(chip);
+        alarms = {};
+        popupTexts.clear();
         state.ChipCode = chip;
         runWith({99u, 99u, 99u}, [&](std::uint32_t v) { now.local = U::of(v); });
+        EXPECT_EQ(form.LocalTemperture_Lbl->caption(), "99");
+        EXPECT_EQ(popupTexts,
+                  fired ? std::vector<std::string>{"msg 52"} : std::vector<std::string>{});
     }
-    EXPECT_EQ(popupTexts, (std::vector<std::string>{"msg 52"}));
 }
 
 TEST_F(MonitorCycleTest, TickDuringMailDeliveryIsDropped) {

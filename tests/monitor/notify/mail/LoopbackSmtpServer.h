@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/program/ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 
 namespace qmv::monitor::test_support {
