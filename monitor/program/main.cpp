@@ -13,6 +13,7 @@
 #include "monitor/program/DriverPathWiring.h"
 #include "monitor/program/RaidWiring.h"
 #include "monitor/program/SessionSignals.h"
+#include "monitor/shell/HistoryForm.h"
 #include "monitor/shell/KRSetForm.h"
 #include "monitor/shell/MainForm.h"
 #include "platform/SystemServices.h"
@@ -131,6 +132,9 @@ int runProgram(const platform::RunEnvironment& env) {
         messageForm.FormCreate();
         mainForm.MessageForm = &messageForm;
         mainForm.KRSetForm = &setForm;
+        auto& historyForm =
+            root.make<monitor::THistoryForm>(services, settings, mainForm.sessionSamples());
+        mainForm.HistoryForm = &historyForm;
 
         platform::MessageReceiver messages(app.events(), [&](unsigned id) {
             app.post([&mainForm, id] {

@@ -9,6 +9,7 @@
 #include "monitor/engine/MonitorCycle.h"
 #include "monitor/engine/SensorReadings.h"
 #include "monitor/forms/MainFormDesign.h"
+#include "monitor/history/SessionBuffer.h"
 #include "monitor/notify/MessageForm.h"
 #include "monitor/settings/AppSettings.h"
 #include "monitor/settings/MessageTables.h"
@@ -37,6 +38,8 @@ struct StartupSteps {
     std::function<void()> cycleDone;
 };
 
+class THistoryForm;
+
 class TMainForm : public TMainFormDesign {
   public:
     // Runs the start-up sequence; throws StartupAbort when it must end.
@@ -55,6 +58,7 @@ class TMainForm : public TMainFormDesign {
     void MinMenuClick();
     void ExitMenuClick();
     void MonitorPopupClick();
+    void HistoryMenuClick();
     void StayOnTopClick();
     void MonitorTimerTimer();
     void LogTimerTimer();
@@ -63,9 +67,13 @@ class TMainForm : public TMainFormDesign {
     // The settings dialog and the popup alarm window, once the program created them.
     platform::Form* KRSetForm = nullptr;
     TMessageForm* MessageForm = nullptr;
+    // The history window, once the program created it.
+    THistoryForm* HistoryForm = nullptr;
 
     AlarmState& alarms() { return alarms_; }
     MonitorCycle& cycle() { return cycle_; }
+    // The readings of the latest cycles, for the history window.
+    const history::SessionBuffer& sessionSamples() const { return sessionSamples_; }
     DataLog& dataLog() { return log_; }
 
     TrayIcon& tray() { return tray_; }
@@ -104,6 +112,7 @@ class TMainForm : public TMainFormDesign {
     AlarmState alarms_;
     DataLog log_;
     MonitorCycle cycle_;
+    history::SessionBuffer sessionSamples_;
     unsigned disableMessage_ = 0;
     unsigned enableMessage_ = 0;
     unsigned iconNotifyMessage_ = 0;
