@@ -74,27 +74,28 @@ THistoryForm::THistoryForm(platform::Component* owner, StartupServices& services
     onHide = [this](platform::Form&) { FormHide(); };
 }
 
-void THistoryForm::applyLanguage() {
-    const std::filesystem::path folder = services_.programFolder() / "Lang";
-    const auto doc = platform::IniDocument::load(LanguageFile(folder, settings_.Language));
+HistoryTexts ApplyHistoryLanguage(THistoryFormDesign& form, const std::filesystem::path& langFolder,
+                                  const std::string& language) {
+    const auto doc = platform::IniDocument::load(LanguageFile(langFolder, language));
     auto text = [&](const char* section, const char* key, const std::string& fallback) {
         return doc.get(section, key).value_or(fallback);
     };
-    setCaption(text(kHistorySection, "HistoryForm", "History"));
-    for (auto* button : {HourSpan_cmd, DaySpan_cmd, WeekSpan_cmd}) {
+    form.setCaption(text(kHistorySection, "HistoryForm", "History"));
+    for (auto* button : {form.HourSpan_cmd, form.DaySpan_cmd, form.WeekSpan_cmd}) {
         button->setCaption(text(kHistorySection, button->name().c_str(), button->caption()));
     }
-    skippedText_ = text(kHistorySection, kSkippedKey, "lines skipped");
+    HistoryTexts texts;
+    texts.skipped = text(kHistorySection, kSkippedKey, "lines skipped");
     const history::ChartTexts defaults;
     for (std::size_t c = 0; c < history::kChartCount; ++c) {
         const auto& title = kChartTitleKeys[c];
         const auto caption = doc.get(kMonitorSection, title.key);
-        texts_.titles[c] = caption ? *caption + title.unit : defaults.titles[c];
+        texts.chart.titles[c] = caption ? *caption + title.unit : defaults.titles[c];
     }
     for (std::size_t r = 0; r < history::kReadingCount; ++r) {
-        texts_.readings[r] = text(kMonitorSection, kReadingNameKeys[r], defaults.readings[r]);
+        texts.chart.readings[r] = text(kMonitorSection, kReadingNameKeys[r], defaults.readings[r]);
     }
-    normalMessages_ = history::normalMessages(folder);
+    return texts;
 }
 
 history::Bands THistoryForm::bands() const {
@@ -121,7 +122,9 @@ history::Bands THistoryForm::bands() const {
 }
 
 void THistoryForm::open() {
-    applyLanguage();
+    const std::filesystem::path languages = services_.programFolder() / "Lang";
+    texts_ = ApplyHistoryLanguage(*this, languages, settings_.Language);
+    normalMessages_ = history::normalMessages(languages);
     history::LogRead read = history::readHistory(dataLogFolder(services_.host), &session_);
     rows_ = std::move(read.rows);
     skippedRows_ = read.skippedRows;
@@ -151,10 +154,11 @@ void THistoryForm::rebuild() {
     input.bands = bands();
     input.normalMessages = normalMessages_;
     model_ = history::buildChartModel(input);
-    History_Chart->setData(history::chartData(model_, texts_));
+    History_Chart->setData(history::chartData(model_, texts_.chart));
 
     std::string range = history::timeText(model_.from) + kRangeDash + history::timeText(model_.to);
-    if (skippedRows_ > 0) range += "   (" + std::to_string(skippedRows_) + " " + skippedText_ + ")";
+    if (skippedRows_ > 0)
+        range += "   (" + std::to_string(skippedRows_) + " " + texts_.skipped + ")";
     Range_Lbl->setCaption(range);
     // The span shown is the bold button.
     for (auto [button, shows] :
@@ -170,7 +174,8 @@ void THistoryForm::rebuild() {
 void THistoryForm::HistoryChartPointer() {
     const auto& at = History_Chart->pointer();
     Pointer_Lbl->setCaption(
-        at ? history::pointerText(model_, static_cast<history::LocalSeconds>(*at), texts_) : "");
+        at ? history::pointerText(model_, static_cast<history::LocalSeconds>(*at), texts_.chart)
+           : "");
 }
 
 void THistoryForm::FormHide() {

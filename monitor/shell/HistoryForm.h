@@ -17,6 +17,15 @@
 
 namespace qmv::monitor {
 
+// The window's texts in a language: the captions of its design, and what
+// the behaviour writes later.
+struct HistoryTexts {
+    history::ChartTexts chart;
+    std::string skipped;  // after the number of lines that could not be read
+};
+HistoryTexts ApplyHistoryLanguage(THistoryFormDesign& form, const std::filesystem::path& langFolder,
+                                  const std::string& language);
+
 class THistoryForm : public THistoryFormDesign {
   public:
     THistoryForm(platform::Component* owner, StartupServices& services, const AppSettings& settings,
@@ -37,7 +46,6 @@ class THistoryForm : public THistoryFormDesign {
     void HistoryChartPointer();
 
   private:
-    void applyLanguage();
     void rebuild();
     history::Bands bands() const;
 
@@ -45,8 +53,7 @@ class THistoryForm : public THistoryFormDesign {
     const AppSettings& settings_;
     const history::SessionBuffer& session_;
     history::Span span_ = history::Span::Hour;
-    history::ChartTexts texts_;
-    std::string skippedText_;
+    HistoryTexts texts_;
     std::vector<std::string> normalMessages_;
     std::vector<history::LogRow> rows_;
     std::size_t skippedRows_ = 0;
