@@ -15,7 +15,7 @@ namespace qmv::monitor::history {
 class SessionBuffer {
   public:
     // About thirteen minutes at the default "Detect Time" of 1.5 s: longer
-    // than the usual "Record Time", some 30 KB.
+    // than the usual "Record Time", under 100 KB.
     static constexpr std::size_t kDefaultCapacity = 512;
 
     explicit SessionBuffer(std::size_t capacity = kDefaultCapacity) : capacity_(capacity) {}
