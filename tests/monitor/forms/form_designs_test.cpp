@@ -193,6 +193,8 @@ TEST_F(MainFormDesignTest, ComponentsCarryTheirDesignedNamesCaptionsAndStates) {
                   {f.MonitorPopup, "MonitorPopup", "TMenuItem", "", "&Monitor"},
                   {f.SetupPopup, "SetupPopup", "TMenuItem", "", "&Setup"},
                   {f.ExitPopup, "ExitPopup", "TMenuItem", "", "&Exit"},
+                  {f.HistoryMenu, "HistoryMenu", "TMenuItem", "", "History(&H)"},
+                  {f.HistoryPopup, "HistoryPopup", "TMenuItem", "", "&History"},
               });
 }
 
@@ -213,9 +215,11 @@ TEST_F(MainFormDesignTest, ReadingsStartAsLargeGreenBoldZero) {
 
 TEST_F(MainFormDesignTest, MenusTabsGridsAndTimersAreSetUp) {
     EXPECT_EQ(form.MainMenu1->items,
-              (std::vector<platform::MenuItem*>{form.SetupMenu, form.MinMenu, form.ExitMenu}));
-    EXPECT_EQ(form.PopupMenu->items, (std::vector<platform::MenuItem*>{
-                                         form.MonitorPopup, form.SetupPopup, form.ExitPopup}));
+              (std::vector<platform::MenuItem*>{form.SetupMenu, form.HistoryMenu, form.MinMenu,
+                                                form.ExitMenu}));
+    EXPECT_EQ(form.PopupMenu->items,
+              (std::vector<platform::MenuItem*>{form.MonitorPopup, form.SetupPopup,
+                                                form.HistoryPopup, form.ExitPopup}));
 
     EXPECT_EQ(form.MainPageControl->pages(),
               (std::vector<platform::TabSheet*>{form.MonitorTab, form.RAIDTab}));
