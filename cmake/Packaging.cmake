@@ -29,7 +29,7 @@ install(CODE "if(IS_DIRECTORY \"\$ENV{DESTDIR}${QMV_PROGRAM_FOLDER}\")
        OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endif()")
 
-install(TARGETS qmv_orvesta qmv_raidinfo qmv_post qmv_modelselect qmv_startjob
+install(TARGETS qmv_orvesta qmv_raidinfo qmv_post qmv_modelselect qmv_startjob qmv_plot
         RUNTIME DESTINATION ${QMV_PROGRAM_FOLDER})
 install(TARGETS qmv_portio LIBRARY DESTINATION ${QMV_PROGRAM_FOLDER})
 # The window system, loaded from the program's real folder when a display is used.
@@ -50,7 +50,7 @@ install(FILES ${CMAKE_BINARY_DIR}/tools/startjob/CPAU.exe DESTINATION ${QMV_PROG
 # installed place.
 set(QMV_COMMAND_LINKS
     "qmv-orvesta=QMV ORVESTA" "qmv-raidinfo=RaidInfo" "qmv-post=qmv-post"
-    "qmv-modelselect=ModelSelect" "qmv-startjob=Startjob")
+    "qmv-modelselect=ModelSelect" "qmv-startjob=Startjob" "qmv-plot=qmv-plot")
 set(link_code "set(root \"\$ENV{DESTDIR}\")\n")
 string(APPEND link_code "file(MAKE_DIRECTORY \"\${root}/usr/bin\")\n")
 string(APPEND link_code
@@ -85,7 +85,8 @@ set(QMV_DEB_VERSION ${PROJECT_VERSION}-1)
 set(QMV_DOC_DIR /usr/share/doc/${QMV_PACKAGE_NAME})
 set(QMV_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
 configure_file(${QMV_PACKAGING_DIR}/changelog.Debian.in ${QMV_PACKAGING_OUT}/changelog.Debian @ONLY)
-set(QMV_MANUAL_PAGES qmv-orvesta.1 qmv-raidinfo.1 qmv-post.1 qmv-modelselect.1 qmv-startjob.1)
+set(QMV_MANUAL_PAGES qmv-orvesta.1 qmv-raidinfo.1 qmv-post.1 qmv-modelselect.1 qmv-startjob.1
+    qmv-plot.1)
 foreach(page IN LISTS QMV_MANUAL_PAGES)
   configure_file(${QMV_PACKAGING_DIR}/${page} ${QMV_PACKAGING_OUT}/${page} COPYONLY)
 endforeach()

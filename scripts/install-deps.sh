@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(build-essential cmake clang libclang-rt-14-dev libgtest-dev libgmock-dev
           libbenchmark-dev libfltk1.3-dev libx11-dev fonts-dejavu-core fonts-dejavu-extra xvfb xauth
           python3-crcmod fdisk gdisk liblnk-utils libcurl4-openssl-dev python3-aiosmtpd
-          python3-prometheus-client openssl dpkg-dev file
+          python3-prometheus-client openssl dpkg-dev file librsvg2-bin
           prometheus)
 
 missing=()

@@ -1,5 +1,6 @@
 #include "monitor/forms/MainFormDesign.h"
 
+#include <algorithm>
 #include <string>
 
 #include "monitor/forms/Pictures.h"
@@ -185,6 +186,18 @@ void TMainFormDesign::buildMenus() {
     MonitorPopup = item(*PopupMenu, "MonitorPopup", "&Monitor");
     SetupPopup = item(*PopupMenu, "SetupPopup", "&Setup");
     ExitPopup = item(*PopupMenu, "ExitPopup", "&Exit");
+
+    // The history window's items follow "Setup" in both menus.
+    HistoryMenu = item(*MainMenu1, "HistoryMenu", "History(&H)");
+    HistoryPopup = item(*PopupMenu, "HistoryPopup", "&History");
+    auto moveAfter = [](platform::Menu& menu, platform::MenuItem* moved,
+                        platform::MenuItem* after) {
+        auto& items = menu.items;
+        items.erase(std::find(items.begin(), items.end(), moved));
+        items.insert(std::find(items.begin(), items.end(), after) + 1, moved);
+    };
+    moveAfter(*MainMenu1, HistoryMenu, SetupMenu);
+    moveAfter(*PopupMenu, HistoryPopup, SetupPopup);
 }
 
 void TMainFormDesign::buildTimers() {

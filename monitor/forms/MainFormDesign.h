@@ -59,6 +59,8 @@ class TMainFormDesign : public platform::Form {
     platform::MenuItem* MonitorPopup = nullptr;
     platform::MenuItem* SetupPopup = nullptr;
     platform::MenuItem* ExitPopup = nullptr;
+    platform::MenuItem* HistoryMenu = nullptr;
+    platform::MenuItem* HistoryPopup = nullptr;
 
     platform::Timer* MonitorTimer = nullptr;
     platform::Timer* LogTimer = nullptr;

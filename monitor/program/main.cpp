@@ -15,6 +15,7 @@
 #include "monitor/program/RaidWiring.h"
 #include "monitor/program/ServiceJournal.h"
 #include "monitor/program/SessionSignals.h"
+#include "monitor/shell/HistoryForm.h"
 #include "monitor/shell/KRSetForm.h"
 #include "monitor/shell/MainForm.h"
 #include "platform/SystemServices.h"
@@ -153,6 +154,9 @@ int runProgram(const platform::RunEnvironment& env) {
         messageForm.FormCreate();
         mainForm.MessageForm = &messageForm;
         mainForm.KRSetForm = &setForm;
+        auto& historyForm =
+            root.make<monitor::THistoryForm>(services, settings, mainForm.sessionSamples());
+        mainForm.HistoryForm = &historyForm;
 
         platform::MessageReceiver messages(app.events(), [&](unsigned id) {
             app.post([&mainForm, id] {

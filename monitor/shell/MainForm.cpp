@@ -6,6 +6,7 @@
 #include "monitor/hardware/ChipCodes.h"
 #include "monitor/settings/Language.h"
 #include "monitor/settings/SettingsFile.h"
+#include "monitor/shell/HistoryForm.h"
 #include "platform/debug/DebugOutput.h"
 #include "platform/ipc/WindowMessages.h"
 
@@ -127,6 +128,8 @@ void TMainForm::wireEvents() {
     ExitMenu->onClick = [this](platform::MenuItem&) { ExitMenuClick(); };
     ExitPopup->onClick = [this](platform::MenuItem&) { ExitMenuClick(); };
     MonitorPopup->onClick = [this](platform::MenuItem&) { MonitorPopupClick(); };
+    HistoryMenu->onClick = [this](platform::MenuItem&) { HistoryMenuClick(); };
+    HistoryPopup->onClick = [this](platform::MenuItem&) { HistoryMenuClick(); };
 
     cycle_.hooks.sample = steps_.readSensors;
     cycle_.hooks.raidStep = steps_.raidStep;
@@ -379,7 +382,16 @@ void TMainForm::MonitorTimerTimer() {
     if (cycle_.running()) return;
     cycle_.run();
     printCycleLine();
+    if (anyMonitorEnabled()) {
+        history::LogRow sample = sessionSample(*this, services_.clock());
+        if (HistoryForm != nullptr) HistoryForm->sampleAdded(sample);
+        sessionSamples_.add(std::move(sample));
+    }
     if (steps_.cycleDone) steps_.cycleDone();
+}
+
+void TMainForm::HistoryMenuClick() {
+    if (HistoryForm != nullptr) HistoryForm->open();
 }
 
 void TMainForm::LogTimerTimer() {

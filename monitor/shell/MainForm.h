@@ -9,6 +9,7 @@
 #include "monitor/engine/MonitorCycle.h"
 #include "monitor/engine/SensorReadings.h"
 #include "monitor/forms/MainFormDesign.h"
+#include "monitor/history/SessionBuffer.h"
 #include "monitor/notify/MessageForm.h"
 #include "monitor/settings/AppSettings.h"
 #include "monitor/settings/MessageTables.h"
@@ -39,6 +40,8 @@ struct StartupSteps {
     bool simulatedReadings = false;
 };
 
+class THistoryForm;
+
 class TMainForm : public TMainFormDesign {
   public:
     // Runs the start-up sequence; throws StartupAbort when it must end.
@@ -57,6 +60,7 @@ class TMainForm : public TMainFormDesign {
     void MinMenuClick();
     void ExitMenuClick();
     void MonitorPopupClick();
+    void HistoryMenuClick();
     void StayOnTopClick();
     void MonitorTimerTimer();
     void LogTimerTimer();
@@ -65,9 +69,14 @@ class TMainForm : public TMainFormDesign {
     // The settings dialog and the popup alarm window, once the program created them.
     platform::Form* KRSetForm = nullptr;
     TMessageForm* MessageForm = nullptr;
+    // The history window, once the program created it.
+    THistoryForm* HistoryForm = nullptr;
 
     AlarmState& alarms() { return alarms_; }
     MonitorCycle& cycle() { return cycle_; }
+    // The readings of the latest cycles, for the history window.
+    const history::SessionBuffer& sessionSamples() const { return sessionSamples_; }
+    DataLog& dataLog() { return log_; }
 
     TrayIcon& tray() { return tray_; }
     unsigned disableMessage() const { return disableMessage_; }
@@ -107,6 +116,7 @@ class TMainForm : public TMainFormDesign {
     AlarmState alarms_;
     DataLog log_;
     MonitorCycle cycle_;
+    history::SessionBuffer sessionSamples_;
     unsigned disableMessage_ = 0;
     unsigned enableMessage_ = 0;
     unsigned iconNotifyMessage_ = 0;

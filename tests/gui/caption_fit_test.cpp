@@ -15,6 +15,7 @@
 #include "monitor/forms/MainFormDesign.h"
 #include "monitor/forms/MessageFormDesign.h"
 #include "monitor/settings/Language.h"
+#include "monitor/shell/HistoryForm.h"
 #include "platform/app/Application.h"
 #include "platform/clock/Clock.h"
 #include "platform/devices/Device.h"
@@ -167,6 +168,23 @@ TEST_F(CaptionFitTest, SettingsDialogCaptionsFit) {
         Form root(nullptr, "Application", "TApplication");
         auto& form = root.make<qmv::monitor::TKRSetFormDesign>();
         qmv::monitor::ApplyDialogLanguage(form, lang, language);
+        form.show();
+        EXPECT_EQ(misfits(form), "") << language;
+    }
+}
+
+TEST_F(CaptionFitTest, HistoryWindowCaptionsFit) {
+    for (const char* language : kLanguages) {
+        Form root(nullptr, "Application", "TApplication");
+        auto& form = root.make<qmv::monitor::THistoryFormDesign>();
+        const auto texts = qmv::monitor::ApplyHistoryLanguage(form, lang, language);
+        // The longest texts the window writes: a range with skipped lines, and
+        // the pointer over all eight readings.
+        form.Range_Lbl->setCaption(
+            "2026-12-09 19:41:59 \xE2\x80\x93 2026-12-16 19:41:59   (10000 " + texts.skipped + ")");
+        std::string pointer = "2026-12-16 19:41:59";
+        for (const auto& name : texts.chart.readings) pointer += "   " + name + " 12345";
+        form.Pointer_Lbl->setCaption(pointer);
         form.show();
         EXPECT_EQ(misfits(form), "") << language;
     }

@@ -1,5 +1,6 @@
 // What most kinds of control share, and the one table that chooses the
 // widget for a control.
+#include "platform/ui/Chart.h"
 #include "platform/ui/fltk/FltkWidgets.h"
 
 namespace qmv::platform {
@@ -62,6 +63,7 @@ constexpr Maker kMakers[] = {
     makeFor<TrackBar, FltkTrackBar>,
     makeFor<Image, FltkImage>,
     makeFor<Shape, FltkShape>,
+    makeFor<Chart, FltkChart>,
 };
 
 }  // namespace

@@ -174,6 +174,26 @@ class FltkShape final : public Fl_Box, public FltkBinding {
     void draw() override;
 };
 
+// A chart: panels, lines, bands and marks drawn from the model with FLTK's
+// drawing calls where ChartLayout puts them; pointer motion goes to the model.
+class FltkChart final : public Fl_Widget, public FltkBinding {
+  public:
+    FltkChart();
+    Fl_Widget& widget() override { return *this; }
+    Backdrop backdrop() const override { return Backdrop::Window; }
+    void applyCaption() override {}
+    void applyFont(Fl_Font face, int size, Fl_Color color) override;
+    void applyState() override { redraw(); }
+    int handle(int event) override;
+
+  protected:
+    void draw() override;
+
+  private:
+    Fl_Font face_ = FL_HELVETICA;
+    int size_ = 11;
+};
+
 // ---- text entry ----------------------------------------------------------------
 
 // An edit: typed characters, the editing keys and pasted text go to the

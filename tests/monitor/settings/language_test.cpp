@@ -360,9 +360,9 @@ const std::vector<int> kPopupMessages = [] {
 // Captions every designed component needs; a missing one would show its
 // class name.
 const std::vector<std::string> kMonitorTitleKeys{
-    "MonitorTab", "RAIDTab",   "TempGBox",     "FanGBox",    "VoltageGBox",
-    "CPUFan",     "SystemFan", "RAIDStatus",   "StayOnTop",  "SetupMenu",
-    "MinMenu",    "ExitMenu",  "MonitorPopup", "SetupPopup", "ExitPopup"};
+    "MonitorTab",   "RAIDTab",    "TempGBox",  "FanGBox",     "VoltageGBox", "CPUFan",
+    "SystemFan",    "RAIDStatus", "StayOnTop", "SetupMenu",   "MinMenu",     "ExitMenu",
+    "MonitorPopup", "SetupPopup", "ExitPopup", "HistoryMenu", "HistoryPopup"};
 const std::vector<std::string> kSetupTitleKeys{"SetForm",
                                                "MonitorGBox",
                                                "DetectTime_Lbl",
@@ -465,6 +465,10 @@ TEST_P(DeliveredLanguage, NamesEveryDesignedCaptionAndValidFontSizes) {
     }
     for (const auto& key : kSetupTitleKeys) {
         EXPECT_TRUE(ini.valueExists("Setup Title", key)) << key;
+    }
+    for (const char* key :
+         {"HistoryForm", "HourSpan_cmd", "DaySpan_cmd", "WeekSpan_cmd", "Skipped"}) {
+        EXPECT_TRUE(ini.valueExists("History Title", key)) << key;
     }
     for (const auto& key : ini.readSection("Font Size")) {
         EXPECT_NO_THROW(platform::strToInt(ini.readString("Font Size", key, ""))) << key;
