@@ -2,7 +2,8 @@
 
 #include <charconv>
 
-#include "monitor/hardware/ChipCodes.h"
+#include "monitor/engine/ShownStatus.h"
+#include "monitor/hardware/ChipCapabilities.h"
 #include "monitor/shell/StartupServices.h"
 #include "platform/text/Convert.h"
 
@@ -14,15 +15,13 @@ namespace colors = platform::colors;
 
 constexpr int kMsgStatusNormal = 75;
 
-constexpr std::uint32_t kTemperatureFailedRead = 255;
-constexpr std::uint32_t kHighestTemperature = 140;
+constexpr std::int32_t kTemperatureFailedRead = 255;
+constexpr std::int32_t kHighestTemperature = 140;
 constexpr std::uint32_t kSlowestCountedFan = 500;  // at or below: standing still
 
-constexpr const char kError[] = "Err";
-constexpr const char kNoReading[] = "--";
-
-// A failed read: temperatures show the chips' own failed-read value ("Err");
-// fans and voltages keep their last value, as they have no error display.
+// A failed read: temperatures take the chips' own failed-read value and show
+// "Err". A fan or voltage has no such value: it reads 0 and shows "Err"
+// (only the kernel's readings fail that way; the chips' readers never do).
 template <class T>
 void settle(Reading<T>& kept, const Reading<T>& fresh, bool failureIsError, T errorValue) {
     switch (fresh.status) {
@@ -31,8 +30,12 @@ void settle(Reading<T>& kept, const Reading<T>& fresh, bool failureIsError, T er
             kept = fresh;
             break;
         case ReadStatus::Failed:
-            if (failureIsError) kept.value = errorValue;
-            kept.status = ReadStatus::Ok;
+            if (failureIsError) {
+                kept.value = errorValue;
+                kept.status = ReadStatus::Ok;
+            } else {
+                kept = {ReadStatus::Failed, T{}};
+            }
             break;
     }
 }
@@ -49,14 +52,7 @@ void show(platform::Label& label, const std::string& text, platform::Color colou
 std::string twoDecimals(float v) {
     char text[32];
     auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2);
-    return ec == std::errc{} ? std::string(text, end) : std::string(kError);
-}
-
-bool isOneOf(int chipCode, std::initializer_list<int> codes) {
-    for (int code : codes) {
-        if (chipCode == code) return true;
-    }
-    return false;
+    return ec == std::errc{} ? std::string(text, end) : std::string(kFailedCaption);
 }
 
 // Clears the cycle flag however the cycle ends.
@@ -109,19 +105,28 @@ void MonitorCycle::run() {
     }
 }
 
-Reading<std::uint32_t>& MonitorCycle::countedReading(Item item) {
+Reading<std::int32_t>& MonitorCycle::temperatureReading(Item item) {
     switch (item) {
         case Item::Local:
             return readings_.local;
         case Item::Cpu:
             return readings_.cpu;
-        case Item::Sys:
-            return readings_.sys;
-        case Item::Fan1:
-            return readings_.fan1;
         default:
-            return readings_.fan2;
+            return readings_.sys;
     }
+}
+
+Reading<std::uint32_t>& MonitorCycle::fanReading(Item item) {
+    return item == Item::Fan1 ? readings_.fan1 : readings_.fan2;
+}
+
+const ChipCapabilities& MonitorCycle::chip() const {
+    return chipCapabilities(state_.ChipCode);
+}
+
+bool MonitorCycle::evaluated(const ItemInfo& info) {
+    return (settings_.*info.alarmEnable) && has(chip().alarmed, info.item) &&
+           shownStatus(label(info).caption()) != ShownStatus::Absent;
 }
 
 Reading<float>& MonitorCycle::voltageReading(Item item) {
@@ -145,16 +150,13 @@ void MonitorCycle::temperatureStep() {
     settle(readings_.sys, fresh.sys, true, kTemperatureFailedRead);
 
     for (const auto& item : temperatureItems())
-        showTemperature(item, countedReading(item.info.item));
+        showTemperature(item, temperatureReading(item.info.item));
     for (const auto& item : temperatureItems()) {
-        const bool localNeedsChip =
-            item.info.item == Item::Local && !hasLocalSensor(state_.ChipCode);
-        if (!(settings_.*item.info.alarmEnable) || localNeedsChip) continue;
-        if (label(item.info).caption() == kNoReading) continue;
-        evaluateCounted(item, countedReading(item.info.item).value, true);
+        if (!evaluated(item.info)) continue;
+        evaluateCounted(item, temperatureReading(item.info.item).value, true);
     }
     for (const auto& item : temperatureItems()) {
-        releaseTemperatureLatches(item, countedReading(item.info.item).value);
+        releaseTemperatureLatches(item, temperatureReading(item.info.item).value);
     }
 }
 
@@ -163,19 +165,23 @@ void MonitorCycle::fanStep() {
     if (hooks.sample) fresh = hooks.sample(state_.ChipCode, SensorGroup::Fans);
     settle(readings_.fan1, fresh.fan1, false, 0u);
     settle(readings_.fan2, fresh.fan2, false, 0u);
-    for (auto* fan : {&readings_.fan1, &readings_.fan2}) {
-        if (fan->value <= kSlowestCountedFan) fan->value = 0;
+    if (chip().slowFanFloor) {
+        for (auto* fan : {&readings_.fan1, &readings_.fan2}) {
+            if (fan->value <= kSlowestCountedFan) fan->value = 0;
+        }
     }
 
-    showFans();
+    for (const auto& item : fanItems()) showFan(item, fanReading(item.info.item));
     for (const auto& item : fanItems()) {
-        if (!(settings_.*item.info.alarmEnable)) continue;
-        if (label(item.info).caption() == kNoReading) continue;
-        setFontColor(label(item.info), colors::Green);
-        evaluateCounted(item, countedReading(item.info.item).value, false);
+        if (!evaluated(item.info)) continue;
+        // A failed fan stays red and alarms as one standing still.
+        if (fanReading(item.info.item).status != ReadStatus::Failed) {
+            setFontColor(label(item.info), colors::Green);
+        }
+        evaluateCounted(item, fanReading(item.info.item).value, false);
     }
     for (const auto& item : fanItems()) {
-        releaseFanLatches(item, countedReading(item.info.item).value);
+        releaseFanLatches(item, fanReading(item.info.item).value);
     }
 }
 
@@ -189,53 +195,50 @@ void MonitorCycle::voltageStep() {
 
     for (const auto& item : voltageItems()) showVoltage(item, voltageReading(item.info.item));
     for (const auto& item : voltageItems()) {
-        if (!(settings_.*item.info.alarmEnable)) continue;
-        if (label(item.info).caption() == kNoReading) continue;
-        setFontColor(label(item.info), colors::Green);
+        if (!evaluated(item.info)) continue;
+        // A failed voltage stays red and alarms as one below its window.
+        if (voltageReading(item.info.item).status != ReadStatus::Failed) {
+            setFontColor(label(item.info), colors::Green);
+        }
         evaluateVoltage(item, voltageReading(item.info.item).value);
     }
 }
 
-void MonitorCycle::showTemperature(const CountedItem& item, const Reading<std::uint32_t>& r) {
+// A reading the chip or the computer does not have shows "--"; the chips'
+// failed-read value and anything hotter than any chip measures show "Err".
+void MonitorCycle::showTemperature(const CountedItem& item, const Reading<std::int32_t>& r) {
     platform::Label& l = label(item.info);
-    const bool dashed = item.info.item == Item::Local &&
-                        isOneOf(state_.ChipCode, {chip::kDriver0902, chip::kDriver0707});
-    if (r.status == ReadStatus::NoSource && !dashed) {
-        show(l, kNoReading);
-    } else if (r.status == ReadStatus::Ok && r.value == kTemperatureFailedRead) {
-        show(l, kError, colors::Red);
-    } else if (dashed) {
-        show(l, kNoReading);
+    if (r.status == ReadStatus::Ok && r.value == kTemperatureFailedRead) {
+        show(l, kFailedCaption, colors::Red);
+    } else if (r.status == ReadStatus::NoSource || !has(chip().shown, item.info.item)) {
+        show(l, kAbsentCaption);
     } else if (r.value > kHighestTemperature) {
-        show(l, kError, colors::Red);
+        show(l, kFailedCaption, colors::Red);
     } else {
         show(l, std::to_string(r.value), colors::Green);
     }
 }
 
-void MonitorCycle::showFans() {
-    auto number = [](const Reading<std::uint32_t>& r) {
-        return r.status == ReadStatus::NoSource ? std::string(kNoReading) : std::to_string(r.value);
-    };
-    const int code = state_.ChipCode;
-    if (isOneOf(code, {chip::kDriver0707, chip::kIsaMonitor})) {
-        show(*form_.FAN1RPM_Lbl, kNoReading);
-        show(*form_.FAN2RPM_Lbl, kNoReading);
-    } else if (code == chip::kDriver0902) {
-        show(*form_.FAN1RPM_Lbl, number(readings_.fan1));
-        show(*form_.FAN2RPM_Lbl, kNoReading);
-    } else if (isOneOf(code, {chip::kDriver0410, chip::kBankedSmbus})) {
-        show(*form_.FAN1RPM_Lbl, number(readings_.fan1));
-        show(*form_.FAN2RPM_Lbl, number(readings_.fan2));
+void MonitorCycle::showFan(const CountedItem& item, const Reading<std::uint32_t>& r) {
+    platform::Label& l = label(item.info);
+    if (r.status == ReadStatus::NoSource || !has(chip().shown, item.info.item)) {
+        show(l, kAbsentCaption);
+    } else if (r.status == ReadStatus::Failed) {
+        show(l, kFailedCaption, colors::Red);
+    } else {
+        show(l, std::to_string(r.value));
     }
 }
 
 void MonitorCycle::showVoltage(const VoltageItem& item, const Reading<float>& r) {
-    const bool fiveVoltShown =
-        isOneOf(state_.ChipCode, {chip::kDriver0902, chip::kDriver0707, chip::kIsaMonitor});
-    const bool shown =
-        r.status != ReadStatus::NoSource && (item.info.item != Item::V5 || fiveVoltShown);
-    show(label(item.info), shown ? twoDecimals(r.value) : std::string(kNoReading));
+    platform::Label& l = label(item.info);
+    if (r.status == ReadStatus::NoSource || !has(chip().shown, item.info.item)) {
+        show(l, kAbsentCaption);
+    } else if (r.status == ReadStatus::Failed) {
+        show(l, kFailedCaption, colors::Red);
+    } else {
+        show(l, twoDecimals(r.value));
+    }
 }
 
 void MonitorCycle::showAlarmMessage(int messageNumber) {
