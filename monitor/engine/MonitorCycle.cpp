@@ -19,23 +19,27 @@ constexpr std::int32_t kTemperatureFailedRead = 255;
 constexpr std::int32_t kHighestTemperature = 140;
 constexpr std::uint32_t kSlowestCountedFan = 500;  // at or below: standing still
 
-// A failed read: temperatures take the chips' own failed-read value and show
-// "Err". A fan or voltage has no such value: it reads 0 and shows "Err"
-// (only the kernel's readings fail that way; the chips' readers never do).
+// What a failed read leaves: temperatures take the chips' own failed-read
+// value and show "Err"; a fan or voltage keeps its last value on the chips,
+// which have no error display for them, and on this computer reads 0 and
+// shows "Err".
+enum class OnFailure : std::uint8_t { ErrorValue, KeepLast, Failed };
+
 template <class T>
-void settle(Reading<T>& kept, const Reading<T>& fresh, bool failureIsError, T errorValue) {
-    switch (fresh.status) {
-        case ReadStatus::Ok:
-        case ReadStatus::NoSource:
-            kept = fresh;
+void settle(Reading<T>& kept, const Reading<T>& fresh, OnFailure onFailure, T errorValue = T{}) {
+    if (fresh.status != ReadStatus::Failed) {
+        kept = fresh;
+        return;
+    }
+    switch (onFailure) {
+        case OnFailure::ErrorValue:
+            kept = Reading<T>::of(errorValue);
             break;
-        case ReadStatus::Failed:
-            if (failureIsError) {
-                kept.value = errorValue;
-                kept.status = ReadStatus::Ok;
-            } else {
-                kept = {ReadStatus::Failed, T{}};
-            }
+        case OnFailure::KeepLast:
+            kept.status = ReadStatus::Ok;
+            break;
+        case OnFailure::Failed:
+            kept = Reading<T>::failed();
             break;
     }
 }
@@ -145,9 +149,9 @@ Reading<float>& MonitorCycle::voltageReading(Item item) {
 void MonitorCycle::temperatureStep() {
     SensorReadings fresh;
     if (hooks.sample) fresh = hooks.sample(state_.ChipCode, SensorGroup::Temperatures);
-    settle(readings_.local, fresh.local, true, kTemperatureFailedRead);
-    settle(readings_.cpu, fresh.cpu, true, kTemperatureFailedRead);
-    settle(readings_.sys, fresh.sys, true, kTemperatureFailedRead);
+    settle(readings_.local, fresh.local, OnFailure::ErrorValue, kTemperatureFailedRead);
+    settle(readings_.cpu, fresh.cpu, OnFailure::ErrorValue, kTemperatureFailedRead);
+    settle(readings_.sys, fresh.sys, OnFailure::ErrorValue, kTemperatureFailedRead);
 
     for (const auto& item : temperatureItems())
         showTemperature(item, temperatureReading(item.info.item));
@@ -163,8 +167,9 @@ void MonitorCycle::temperatureStep() {
 void MonitorCycle::fanStep() {
     SensorReadings fresh;
     if (hooks.sample) fresh = hooks.sample(state_.ChipCode, SensorGroup::Fans);
-    settle(readings_.fan1, fresh.fan1, false, 0u);
-    settle(readings_.fan2, fresh.fan2, false, 0u);
+    const OnFailure onFailure = chip().failedReadShown ? OnFailure::Failed : OnFailure::KeepLast;
+    settle(readings_.fan1, fresh.fan1, onFailure);
+    settle(readings_.fan2, fresh.fan2, onFailure);
     if (chip().slowFanFloor) {
         for (auto* fan : {&readings_.fan1, &readings_.fan2}) {
             if (fan->value <= kSlowestCountedFan) fan->value = 0;
@@ -188,10 +193,11 @@ void MonitorCycle::fanStep() {
 void MonitorCycle::voltageStep() {
     SensorReadings fresh;
     if (hooks.sample) fresh = hooks.sample(state_.ChipCode, SensorGroup::Voltages);
-    settle(readings_.v33, fresh.v33, false, 0.0f);
-    settle(readings_.v12, fresh.v12, false, 0.0f);
-    settle(readings_.vcore, fresh.vcore, false, 0.0f);
-    settle(readings_.v5, fresh.v5, false, 0.0f);
+    const OnFailure onFailure = chip().failedReadShown ? OnFailure::Failed : OnFailure::KeepLast;
+    settle(readings_.v33, fresh.v33, onFailure);
+    settle(readings_.v12, fresh.v12, onFailure);
+    settle(readings_.vcore, fresh.vcore, onFailure);
+    settle(readings_.v5, fresh.v5, onFailure);
 
     for (const auto& item : voltageItems()) showVoltage(item, voltageReading(item.info.item));
     for (const auto& item : voltageItems()) {
@@ -221,6 +227,7 @@ void MonitorCycle::showTemperature(const CountedItem& item, const Reading<std::i
 
 void MonitorCycle::showFan(const CountedItem& item, const Reading<std::uint32_t>& r) {
     platform::Label& l = label(item.info);
+    if (has(chip().untouched, item.info.item)) return;
     if (r.status == ReadStatus::NoSource || !has(chip().shown, item.info.item)) {
         show(l, kAbsentCaption);
     } else if (r.status == ReadStatus::Failed) {

@@ -65,6 +65,11 @@ struct ChipCapabilities {
     bool fiveVoltWindow;
     // A fan counted at or below 500 rpm reads as standing still.
     bool slowFanFloor;
+    // A fan or voltage whose read fails shows "Err" and alarms; otherwise it
+    // keeps its last value, as the chips have no error display for them.
+    bool failedReadShown;
+    // Items whose labels the cycle leaves as they are (a code no entry knows: its fans).
+    ItemSet untouched;
     // Driver-path boards whose voltages the ISA monitor gives.
     bool voltagesFromIsa;
     DriverRegisterMap registers;
