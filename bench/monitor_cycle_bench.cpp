@@ -20,8 +20,8 @@ constexpr int64_t kDayMs = 24LL * 3600 * 1000;
 monitor::SensorReadings readingsAt(int64_t ms, monitor::SensorGroup) {
     const int64_t s = ms / 1000;
     monitor::SensorReadings r;
-    r.cpu = Reading<uint32_t>::of(s % 600 >= 588 ? 70 : 47 + static_cast<uint32_t>(s % 7));
-    r.sys = Reading<uint32_t>::of(37);
+    r.cpu = Reading<int32_t>::of(s % 600 >= 588 ? 70 : 47 + static_cast<int32_t>(s % 7));
+    r.sys = Reading<int32_t>::of(37);
     r.fan1 = Reading<uint32_t>::of(s % 900 >= 888 ? 700 : 2400);
     r.fan2 = Reading<uint32_t>::of(1500);
     r.v33 = Reading<float>::of(3.31f);

@@ -4,6 +4,17 @@
 
 namespace qmv::machine {
 
+bool readsThisComputer(const MachineDescription& description) {
+    for (const auto& section : description.sections) {
+        for (const auto& entry : section.entries) {
+            std::string error;
+            const auto timeline = Timeline::parse(entry.value, error);
+            if (timeline && timeline->live()) return true;
+        }
+    }
+    return false;
+}
+
 std::string liveReadingsWithoutValue(const MachineDescription& description) {
     std::string listing;
     for (const auto& section : description.sections) {

@@ -9,6 +9,10 @@
 
 namespace qmv::machine {
 
+// Whether any reading of the description comes from this computer's sensors:
+// then the monitor reads the kernel's values itself, not the chip's registers.
+bool readsThisComputer(const MachineDescription& description);
+
 // "[sensor-chip] fan2, volt-12; [isa-monitor] vcore": each live timeline
 // without a value, by section in the description's order; empty when none.
 std::string liveReadingsWithoutValue(const MachineDescription& description);

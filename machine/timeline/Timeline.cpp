@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/hwmon/KernelSensor.h"
+#include "platform/hwmon/SensorMapping.h"
 #include "platform/system/RunEnvironment.h"
 
 namespace qmv::machine {
@@ -27,6 +28,7 @@ constexpr TermSyntax kSyntax[] = {
 constexpr double kMaxMagnitude = 1e7;
 
 constexpr const char kHwmonWord[] = "hwmon";
+constexpr const char kMappedWord[] = "mapped";
 constexpr const char kThermalWord[] = "thermal";
 constexpr const char kScaleWord[] = "scale";
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
@@ -72,7 +74,7 @@ int64_t floorDiv(int64_t a, int64_t b) {
 
 Timeline Timeline::constant(double value) {
     Timeline t;
-    t.addends_.push_back({Term{Kind::Constant, {value}, nullptr}});
+    t.addends_.push_back({Term{Kind::Constant, {value}, nullptr, nullptr}});
     return t;
 }
 
@@ -110,6 +112,7 @@ std::optional<Timeline::Term> Timeline::parseTerm(const std::string& text, std::
         return term;
     }
     if (words[0] == kHwmonWord || words[0] == kThermalWord) return parseLive(words, error);
+    if (words[0] == kMappedWord) return parseMapped(words, error);
     size_t kind = 0;
     while (kind < std::size(kSyntax) && words[0] != kSyntax[kind].word) ++kind;
     if (kind == std::size(kSyntax)) {
@@ -149,6 +152,24 @@ std::optional<Timeline::Term> Timeline::parseTerm(const std::string& text, std::
 }
 
 // "hwmon NAME ATTRIBUTE [scale FACTOR]" or "thermal TYPE [scale FACTOR]".
+std::optional<Timeline::Term> Timeline::parseMapped(const std::vector<std::string>& words,
+                                                    std::string& error) {
+    for (size_t i = 0; words.size() == 2 && i < platform::kMappedReadingNames.size(); ++i) {
+        if (platform::kMappedReadingNames[i] != words[1]) continue;
+        const platform::SensorMapping mapping = platform::SensorMapping::forThisComputer();
+        auto source =
+            platform::SensorSource::parse(platform::runvar::sysfsRoot(), mapping.sources[i], error);
+        if (!source) return std::nullopt;
+        Term term;
+        term.kind = Kind::Live;
+        term.args = {1.0};
+        term.mapped = std::make_shared<platform::SensorSource>(std::move(*source));
+        return term;
+    }
+    error = "mapped takes one of the mapping's readings (cpu, system, fan1, 12v, ...)";
+    return std::nullopt;
+}
+
 std::optional<Timeline::Term> Timeline::parseLive(const std::vector<std::string>& words,
                                                   std::string& error) {
     const bool hwmon = words[0] == kHwmonWord;
@@ -211,7 +232,7 @@ double Timeline::termAt(const Term& term, int64_t ms) {
             return a[0] * (2.0 * (r / 4294967295.0) - 1.0);
         }
         case Kind::Live: {
-            const auto value = term.sensor->read(ms);
+            const auto value = term.sensor ? term.sensor->read(ms) : term.mapped->read(ms);
             return value ? *value * a[0] : kNoValue;
         }
     }

@@ -15,8 +15,10 @@
 // whose name file says NAME (wildcards * and ? allowed): tempN_input in °C,
 // fanN_input in rpm, inN_input in volts; "thermal TYPE" is the temperature
 // of the thermal zone of that type. Either may end in "scale FACTOR" (a
-// voltage divider). Alternatives are joined by "|" and the first that has a
-// value wins; "|" binds closer than "+":
+// voltage divider). "mapped READING" is a reading of this computer's sensor
+// mapping (platform/hwmon/SensorMapping.h: cpu, system, fan1, fan2, 3.3v,
+// 12v, vcore, 5v, local) as the monitor reads it. Alternatives are joined by "|" and the first that
+// has a value wins; "|" binds closer than "+":
 //
 //   hwmon coretemp temp1_input | hwmon k10temp temp1_input | thermal x86_pkg_temp
 //   hwmon nct67* in1_input scale 12 + 0.05
@@ -34,7 +36,8 @@
 
 namespace qmv::platform {
 class KernelSensor;
-}
+class SensorSource;
+}  // namespace qmv::platform
 
 namespace qmv::machine {
 
@@ -56,12 +59,15 @@ class Timeline {
     struct Term {
         Kind kind = Kind::Constant;
         std::vector<double> args;                        // Live: the scale
-        std::shared_ptr<platform::KernelSensor> sensor;  // Live only
+        std::shared_ptr<platform::KernelSensor> sensor;  // Live only: hwmon, thermal
+        std::shared_ptr<platform::SensorSource> mapped;  // Live only: mapped
     };
     // One addend: its alternatives, the first with a value counts.
     using Choices = std::vector<Term>;
     static std::optional<Term> parseTerm(const std::string& text, std::string& error);
     static std::optional<Term> parseLive(const std::vector<std::string>& words, std::string& error);
+    static std::optional<Term> parseMapped(const std::vector<std::string>& words,
+                                           std::string& error);
     static double termAt(const Term& term, int64_t ms);
 
     std::vector<Choices> addends_;

@@ -26,19 +26,6 @@ bool identify(DriverChannel& channel, uint8_t address, uint8_t reg, uint16_t& va
 
 }  // namespace
 
-std::optional<DriverRegisterMap> driverRegisterMap(int chipCode) {
-    switch (chipCode) {
-        case chip::kDriver0410:
-            return DriverRegisterMap{0x1C, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x10, 0x12, 0x11};
-        case chip::kDriver0707:
-            return DriverRegisterMap{0, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0};
-        case chip::kDriver0902:
-            return DriverRegisterMap{0, 0x01, 0x00, 0xA0, 0xA1, 0, 0, 0, 0, 0};
-        default:
-            return std::nullopt;
-    }
-}
-
 int detectDriverChip(DriverChannel& channel) {
     for (const uint8_t address : kCandidateAddresses) {
         uint16_t high = 0;
@@ -68,7 +55,8 @@ DriverSensorReaders::DriverSensorReaders(DriverChannel& channel, int chipCode,
                                          IsaMonitorReaders* isa)
     : channel_(channel),
       chipCode_(chipCode),
-      map_(driverRegisterMap(chipCode).value_or(DriverRegisterMap{})),
+      chip_(chipCapabilities(chipCode)),
+      map_(chip_.registers),
       isa_(isa) {}
 
 uint32_t DriverSensorReaders::value(uint8_t reg, uint32_t& previous) {
@@ -87,32 +75,28 @@ uint32_t DriverSensorReaders::fanRpm(uint8_t high, uint8_t low, uint32_t& previo
     return kFanClock / (h * 256 + l);
 }
 
+// A chip reads the registers its map has; a fan without registers reads 0,
+// voltages come from the chip or, on the boards that wire them there, from
+// the ISA monitor.
 SensorReadings DriverSensorReaders::read(SensorGroup group) {
     SensorReadings r;
-    const bool chip0410 = chipCode_ == chip::kDriver0410;
+    auto temperature = [this](uint8_t reg, uint32_t& previous) {
+        return Reading<int32_t>::of(static_cast<int32_t>(value(reg, previous)));
+    };
     switch (group) {
         case SensorGroup::Temperatures:
-            if (chip0410) r.local = Reading<uint32_t>::of(value(map_.local, local_));
-            r.cpu = Reading<uint32_t>::of(value(map_.cpu, cpu_));
-            r.sys = Reading<uint32_t>::of(value(map_.sys, sys_));
+            if (map_.local != 0) r.local = temperature(map_.local, local_);
+            r.cpu = temperature(map_.cpu, cpu_);
+            r.sys = temperature(map_.sys, sys_);
             break;
         case SensorGroup::Fans:
-            if (chip0410) {
-                r.fan1 =
-                    Reading<uint32_t>::of(fanRpm(map_.fan1High, map_.fan1Low, fan1High_, fan1Low_));
-                r.fan2 =
-                    Reading<uint32_t>::of(fanRpm(map_.fan2High, map_.fan2Low, fan2High_, fan2Low_));
-            } else if (chipCode_ == chip::kDriver0902) {
-                r.fan1 =
-                    Reading<uint32_t>::of(fanRpm(map_.fan1High, map_.fan1Low, fan1High_, fan1Low_));
-                r.fan2 = Reading<uint32_t>::of(0);
-            } else {
-                r.fan1 = Reading<uint32_t>::of(0);
-                r.fan2 = Reading<uint32_t>::of(0);
-            }
+            r.fan1 = Reading<uint32_t>::of(
+                map_.fan1High != 0 ? fanRpm(map_.fan1High, map_.fan1Low, fan1High_, fan1Low_) : 0);
+            r.fan2 = Reading<uint32_t>::of(
+                map_.fan2High != 0 ? fanRpm(map_.fan2High, map_.fan2Low, fan2High_, fan2Low_) : 0);
             break;
         case SensorGroup::Voltages:
-            if (chip0410) {
+            if (!chip_.voltagesFromIsa) {
                 r.v33 = Reading<float>::of(
                     static_cast<float>(value(map_.volt3_3, v33_) * kVoltLsb * 2));
                 r.v12 = Reading<float>::of(

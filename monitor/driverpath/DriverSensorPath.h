@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "monitor/driverpath/DriverChannel.h"
+#include "monitor/hardware/ChipCapabilities.h"
 #include "monitor/hardware/ChipSelection.h"
 #include "monitor/hardware/IsaMonitorReaders.h"
 #include "monitor/hardware/SensorPath.h"
@@ -17,26 +17,9 @@
 
 namespace qmv::monitor {
 
-// Register numbers of the readings; 0 where the chip has no such register.
-struct DriverRegisterMap {
-    uint8_t local = 0;
-    uint8_t cpu = 0;
-    uint8_t sys = 0;
-    uint8_t fan1High = 0;
-    uint8_t fan1Low = 0;
-    uint8_t fan2High = 0;
-    uint8_t fan2Low = 0;
-    uint8_t volt3_3 = 0;
-    uint8_t volt12 = 0;
-    uint8_t vcore = 0;
-};
-
 inline constexpr uint32_t kDriverDetectLimitMs = 10000;
 inline constexpr uint32_t kDriverDetectRetryMs = 1000;
 inline constexpr int kNoChipMessage = 4;
-
-// The map for a chip code; nullopt for a code without one.
-std::optional<DriverRegisterMap> driverRegisterMap(int chipCode);
 
 // One pass over the candidate addresses 0x5C and 0x98: the chip code, or 0.
 // A failed request ends the pass at once.
@@ -59,7 +42,8 @@ class DriverSensorReaders final : public SensorPath {
 
     DriverChannel& channel_;
     int chipCode_;
-    DriverRegisterMap map_;
+    const ChipCapabilities& chip_;
+    const DriverRegisterMap& map_;
     IsaMonitorReaders* isa_;
     // Last values per reading, kept across cycles. Until a temperature reads
     // once it holds the chips' failed-read value, so a chip that never

@@ -2,6 +2,7 @@
 // outside the window raise an item; temperatures and fans then stay latched
 // until the reading is back inside the window by the tolerance.
 #include "monitor/engine/MonitorCycle.h"
+#include "monitor/engine/ShownStatus.h"
 #include "monitor/engine/VoltageLimit.h"
 #include "monitor/shell/StartupServices.h"
 
@@ -13,7 +14,6 @@ namespace colors = platform::colors;
 
 constexpr int kRaiseAfter = 2;  // raised on the sample after this many counted ones
 constexpr int kMsgVoltageLimitNotANumber = 9;
-constexpr const char kError[] = "Err";
 
 std::uint32_t limit(const AppSettings& s, std::int32_t AppSettings::*field) {
     return static_cast<std::uint32_t>(s.*field);
@@ -21,7 +21,7 @@ std::uint32_t limit(const AppSettings& s, std::int32_t AppSettings::*field) {
 
 }  // namespace
 
-void MonitorCycle::evaluateCounted(const CountedItem& item, std::uint32_t v, bool canError) {
+void MonitorCycle::evaluateCounted(const CountedItem& item, std::int64_t v, bool canError) {
     const ItemInfo& info = item.info;
     const int n = itemIndex(info.item);
     int& count = alarms_.DebounceCount[n];
@@ -32,7 +32,7 @@ void MonitorCycle::evaluateCounted(const CountedItem& item, std::uint32_t v, boo
     const std::int64_t reading = v;
     const std::int64_t max = settings_.*item.max;
     const std::int64_t min = settings_.*item.min;
-    const bool error = canError && label(info).caption() == kError;
+    const bool error = canError && shownStatus(label(info).caption()) == ShownStatus::Failed;
     const bool high = reading >= max;
     const bool low = reading < min;
 
@@ -72,19 +72,25 @@ void MonitorCycle::evaluateCounted(const CountedItem& item, std::uint32_t v, boo
     }
 }
 
-// Unsigned arithmetic throughout: a tolerance above Max wraps the bound.
-void MonitorCycle::releaseTemperatureLatches(const CountedItem& item, std::uint32_t v) {
+// The bounds are unsigned arithmetic: a tolerance above Max wraps the bound.
+// The reading compares as the number it is, so a temperature below zero
+// stays below every bound.
+void MonitorCycle::releaseTemperatureLatches(const CountedItem& item, std::int64_t v) {
     const int n = itemIndex(item.info.item);
     const std::uint32_t tolerance = limit(settings_, item.tolerance);
-    if (v <= limit(settings_, item.max) - tolerance) alarms_.HighLatch[n] = false;
-    if (v >= limit(settings_, item.min) + tolerance) alarms_.LowLatch[n] = false;
+    const std::int64_t highBound = limit(settings_, item.max) - tolerance;
+    const std::int64_t lowBound = limit(settings_, item.min) + tolerance;
+    if (v <= highBound) alarms_.HighLatch[n] = false;
+    if (v >= lowBound) alarms_.LowLatch[n] = false;
 }
 
-void MonitorCycle::releaseFanLatches(const CountedItem& item, std::uint32_t v) {
+void MonitorCycle::releaseFanLatches(const CountedItem& item, std::int64_t v) {
     const int n = itemIndex(item.info.item);
     const std::uint32_t tolerance = limit(settings_, item.tolerance);
-    if (v < limit(settings_, item.max) - tolerance) alarms_.HighLatch[n] = false;
-    if (v > limit(settings_, item.min) + tolerance) alarms_.LowLatch[n] = false;
+    const std::int64_t highBound = limit(settings_, item.max) - tolerance;
+    const std::int64_t lowBound = limit(settings_, item.min) + tolerance;
+    if (v < highBound) alarms_.HighLatch[n] = false;
+    if (v > lowBound) alarms_.LowLatch[n] = false;
 }
 
 void MonitorCycle::evaluateVoltage(const VoltageItem& item, float v) {

@@ -2,7 +2,8 @@
 
 #include <charconv>
 
-#include "monitor/hardware/ChipCodes.h"
+#include "monitor/engine/ShownStatus.h"
+#include "monitor/hardware/ChipCapabilities.h"
 #include "monitor/shell/StartupServices.h"
 #include "platform/text/Convert.h"
 
@@ -14,25 +15,31 @@ namespace colors = platform::colors;
 
 constexpr int kMsgStatusNormal = 75;
 
-constexpr std::uint32_t kTemperatureFailedRead = 255;
-constexpr std::uint32_t kHighestTemperature = 140;
+constexpr std::int32_t kTemperatureFailedRead = 255;
+constexpr std::int32_t kHighestTemperature = 140;
 constexpr std::uint32_t kSlowestCountedFan = 500;  // at or below: standing still
 
-constexpr const char kError[] = "Err";
-constexpr const char kNoReading[] = "--";
+// What a failed read leaves: temperatures take the chips' own failed-read
+// value and show "Err"; a fan or voltage keeps its last value on the chips,
+// which have no error display for them, and on this computer reads 0 and
+// shows "Err".
+enum class OnFailure : std::uint8_t { ErrorValue, KeepLast, Failed };
 
-// A failed read: temperatures show the chips' own failed-read value ("Err");
-// fans and voltages keep their last value, as they have no error display.
 template <class T>
-void settle(Reading<T>& kept, const Reading<T>& fresh, bool failureIsError, T errorValue) {
-    switch (fresh.status) {
-        case ReadStatus::Ok:
-        case ReadStatus::NoSource:
-            kept = fresh;
+void settle(Reading<T>& kept, const Reading<T>& fresh, OnFailure onFailure, T errorValue = T{}) {
+    if (fresh.status != ReadStatus::Failed) {
+        kept = fresh;
+        return;
+    }
+    switch (onFailure) {
+        case OnFailure::ErrorValue:
+            kept = Reading<T>::of(errorValue);
             break;
-        case ReadStatus::Failed:
-            if (failureIsError) kept.value = errorValue;
+        case OnFailure::KeepLast:
             kept.status = ReadStatus::Ok;
+            break;
+        case OnFailure::Failed:
+            kept = Reading<T>::failed();
             break;
     }
 }
@@ -49,14 +56,7 @@ void show(platform::Label& label, const std::string& text, platform::Color colou
 std::string twoDecimals(float v) {
     char text[32];
     auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2);
-    return ec == std::errc{} ? std::string(text, end) : std::string(kError);
-}
-
-bool isOneOf(int chipCode, std::initializer_list<int> codes) {
-    for (int code : codes) {
-        if (chipCode == code) return true;
-    }
-    return false;
+    return ec == std::errc{} ? std::string(text, end) : std::string(kFailedCaption);
 }
 
 // Clears the cycle flag however the cycle ends.
@@ -109,19 +109,28 @@ void MonitorCycle::run() {
     }
 }
 
-Reading<std::uint32_t>& MonitorCycle::countedReading(Item item) {
+Reading<std::int32_t>& MonitorCycle::temperatureReading(Item item) {
     switch (item) {
         case Item::Local:
             return readings_.local;
         case Item::Cpu:
             return readings_.cpu;
-        case Item::Sys:
-            return readings_.sys;
-        case Item::Fan1:
-            return readings_.fan1;
         default:
-            return readings_.fan2;
+            return readings_.sys;
     }
+}
+
+Reading<std::uint32_t>& MonitorCycle::fanReading(Item item) {
+    return item == Item::Fan1 ? readings_.fan1 : readings_.fan2;
+}
+
+const ChipCapabilities& MonitorCycle::chip() const {
+    return chipCapabilities(state_.ChipCode);
+}
+
+bool MonitorCycle::evaluated(const ItemInfo& info) {
+    return (settings_.*info.alarmEnable) && has(chip().alarmed, info.item) &&
+           shownStatus(label(info).caption()) != ShownStatus::Absent;
 }
 
 Reading<float>& MonitorCycle::voltageReading(Item item) {
@@ -140,102 +149,103 @@ Reading<float>& MonitorCycle::voltageReading(Item item) {
 void MonitorCycle::temperatureStep() {
     SensorReadings fresh;
     if (hooks.sample) fresh = hooks.sample(state_.ChipCode, SensorGroup::Temperatures);
-    settle(readings_.local, fresh.local, true, kTemperatureFailedRead);
-    settle(readings_.cpu, fresh.cpu, true, kTemperatureFailedRead);
-    settle(readings_.sys, fresh.sys, true, kTemperatureFailedRead);
+    settle(readings_.local, fresh.local, OnFailure::ErrorValue, kTemperatureFailedRead);
+    settle(readings_.cpu, fresh.cpu, OnFailure::ErrorValue, kTemperatureFailedRead);
+    settle(readings_.sys, fresh.sys, OnFailure::ErrorValue, kTemperatureFailedRead);
 
     for (const auto& item : temperatureItems())
-        showTemperature(item, countedReading(item.info.item));
+        showTemperature(item, temperatureReading(item.info.item));
     for (const auto& item : temperatureItems()) {
-        const bool localNeedsChip =
-            item.info.item == Item::Local && !hasLocalSensor(state_.ChipCode);
-        if (!(settings_.*item.info.alarmEnable) || localNeedsChip) continue;
-        if (label(item.info).caption() == kNoReading) continue;
-        evaluateCounted(item, countedReading(item.info.item).value, true);
+        if (!evaluated(item.info)) continue;
+        evaluateCounted(item, temperatureReading(item.info.item).value, true);
     }
     for (const auto& item : temperatureItems()) {
-        releaseTemperatureLatches(item, countedReading(item.info.item).value);
+        releaseTemperatureLatches(item, temperatureReading(item.info.item).value);
     }
 }
 
 void MonitorCycle::fanStep() {
     SensorReadings fresh;
     if (hooks.sample) fresh = hooks.sample(state_.ChipCode, SensorGroup::Fans);
-    settle(readings_.fan1, fresh.fan1, false, 0u);
-    settle(readings_.fan2, fresh.fan2, false, 0u);
-    for (auto* fan : {&readings_.fan1, &readings_.fan2}) {
-        if (fan->value <= kSlowestCountedFan) fan->value = 0;
+    const OnFailure onFailure = chip().failedReadShown ? OnFailure::Failed : OnFailure::KeepLast;
+    settle(readings_.fan1, fresh.fan1, onFailure);
+    settle(readings_.fan2, fresh.fan2, onFailure);
+    if (chip().slowFanFloor) {
+        for (auto* fan : {&readings_.fan1, &readings_.fan2}) {
+            if (fan->value <= kSlowestCountedFan) fan->value = 0;
+        }
     }
 
-    showFans();
+    for (const auto& item : fanItems()) showFan(item, fanReading(item.info.item));
     for (const auto& item : fanItems()) {
-        if (!(settings_.*item.info.alarmEnable)) continue;
-        if (label(item.info).caption() == kNoReading) continue;
-        setFontColor(label(item.info), colors::Green);
-        evaluateCounted(item, countedReading(item.info.item).value, false);
+        if (!evaluated(item.info)) continue;
+        // A failed fan stays red and alarms as one standing still.
+        if (fanReading(item.info.item).status != ReadStatus::Failed) {
+            setFontColor(label(item.info), colors::Green);
+        }
+        evaluateCounted(item, fanReading(item.info.item).value, false);
     }
     for (const auto& item : fanItems()) {
-        releaseFanLatches(item, countedReading(item.info.item).value);
+        releaseFanLatches(item, fanReading(item.info.item).value);
     }
 }
 
 void MonitorCycle::voltageStep() {
     SensorReadings fresh;
     if (hooks.sample) fresh = hooks.sample(state_.ChipCode, SensorGroup::Voltages);
-    settle(readings_.v33, fresh.v33, false, 0.0f);
-    settle(readings_.v12, fresh.v12, false, 0.0f);
-    settle(readings_.vcore, fresh.vcore, false, 0.0f);
-    settle(readings_.v5, fresh.v5, false, 0.0f);
+    const OnFailure onFailure = chip().failedReadShown ? OnFailure::Failed : OnFailure::KeepLast;
+    settle(readings_.v33, fresh.v33, onFailure);
+    settle(readings_.v12, fresh.v12, onFailure);
+    settle(readings_.vcore, fresh.vcore, onFailure);
+    settle(readings_.v5, fresh.v5, onFailure);
 
     for (const auto& item : voltageItems()) showVoltage(item, voltageReading(item.info.item));
     for (const auto& item : voltageItems()) {
-        if (!(settings_.*item.info.alarmEnable)) continue;
-        if (label(item.info).caption() == kNoReading) continue;
-        setFontColor(label(item.info), colors::Green);
+        if (!evaluated(item.info)) continue;
+        // A failed voltage stays red and alarms as one below its window.
+        if (voltageReading(item.info.item).status != ReadStatus::Failed) {
+            setFontColor(label(item.info), colors::Green);
+        }
         evaluateVoltage(item, voltageReading(item.info.item).value);
     }
 }
 
-void MonitorCycle::showTemperature(const CountedItem& item, const Reading<std::uint32_t>& r) {
+// A reading the chip or the computer does not have shows "--"; the chips'
+// failed-read value and anything hotter than any chip measures show "Err".
+void MonitorCycle::showTemperature(const CountedItem& item, const Reading<std::int32_t>& r) {
     platform::Label& l = label(item.info);
-    const bool dashed = item.info.item == Item::Local &&
-                        isOneOf(state_.ChipCode, {chip::kDriver0902, chip::kDriver0707});
-    if (r.status == ReadStatus::NoSource && !dashed) {
-        show(l, kNoReading);
-    } else if (r.status == ReadStatus::Ok && r.value == kTemperatureFailedRead) {
-        show(l, kError, colors::Red);
-    } else if (dashed) {
-        show(l, kNoReading);
+    if (r.status == ReadStatus::Ok && r.value == kTemperatureFailedRead) {
+        show(l, kFailedCaption, colors::Red);
+    } else if (r.status == ReadStatus::NoSource || !has(chip().shown, item.info.item)) {
+        show(l, kAbsentCaption);
     } else if (r.value > kHighestTemperature) {
-        show(l, kError, colors::Red);
+        show(l, kFailedCaption, colors::Red);
     } else {
         show(l, std::to_string(r.value), colors::Green);
     }
 }
 
-void MonitorCycle::showFans() {
-    auto number = [](const Reading<std::uint32_t>& r) {
-        return r.status == ReadStatus::NoSource ? std::string(kNoReading) : std::to_string(r.value);
-    };
-    const int code = state_.ChipCode;
-    if (isOneOf(code, {chip::kDriver0707, chip::kIsaMonitor})) {
-        show(*form_.FAN1RPM_Lbl, kNoReading);
-        show(*form_.FAN2RPM_Lbl, kNoReading);
-    } else if (code == chip::kDriver0902) {
-        show(*form_.FAN1RPM_Lbl, number(readings_.fan1));
-        show(*form_.FAN2RPM_Lbl, kNoReading);
-    } else if (isOneOf(code, {chip::kDriver0410, chip::kBankedSmbus})) {
-        show(*form_.FAN1RPM_Lbl, number(readings_.fan1));
-        show(*form_.FAN2RPM_Lbl, number(readings_.fan2));
+void MonitorCycle::showFan(const CountedItem& item, const Reading<std::uint32_t>& r) {
+    platform::Label& l = label(item.info);
+    if (has(chip().untouched, item.info.item)) return;
+    if (r.status == ReadStatus::NoSource || !has(chip().shown, item.info.item)) {
+        show(l, kAbsentCaption);
+    } else if (r.status == ReadStatus::Failed) {
+        show(l, kFailedCaption, colors::Red);
+    } else {
+        show(l, std::to_string(r.value));
     }
 }
 
 void MonitorCycle::showVoltage(const VoltageItem& item, const Reading<float>& r) {
-    const bool fiveVoltShown =
-        isOneOf(state_.ChipCode, {chip::kDriver0902, chip::kDriver0707, chip::kIsaMonitor});
-    const bool shown =
-        r.status != ReadStatus::NoSource && (item.info.item != Item::V5 || fiveVoltShown);
-    show(label(item.info), shown ? twoDecimals(r.value) : std::string(kNoReading));
+    platform::Label& l = label(item.info);
+    if (r.status == ReadStatus::NoSource || !has(chip().shown, item.info.item)) {
+        show(l, kAbsentCaption);
+    } else if (r.status == ReadStatus::Failed) {
+        show(l, kFailedCaption, colors::Red);
+    } else {
+        show(l, twoDecimals(r.value));
+    }
 }
 
 void MonitorCycle::showAlarmMessage(int messageNumber) {

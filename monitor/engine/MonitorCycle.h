@@ -12,6 +12,7 @@
 #include "monitor/engine/MonitorItems.h"
 #include "monitor/engine/SensorReadings.h"
 #include "monitor/forms/MainFormDesign.h"
+#include "monitor/hardware/ChipCapabilities.h"
 #include "monitor/settings/AppSettings.h"
 #include "monitor/settings/MessageTables.h"
 #include "monitor/shell/ProcessState.h"
@@ -76,19 +77,25 @@ class MonitorCycle {
     void mailStep();
 
     // Display rules.
-    void showTemperature(const CountedItem& item, const Reading<std::uint32_t>& r);
-    void showFans();
+    void showTemperature(const CountedItem& item, const Reading<std::int32_t>& r);
+    void showFan(const CountedItem& item, const Reading<std::uint32_t>& r);
     void showVoltage(const VoltageItem& item, const Reading<float>& r);
 
+    // Whether the item is evaluated this cycle: its alarm on, the chip's
+    // alarm for it, and a reading (or "Err") shown.
+    bool evaluated(const ItemInfo& info);
+    const ChipCapabilities& chip() const;
+
     // Evaluation and latch release (ItemEvaluation.cpp).
-    void evaluateCounted(const CountedItem& item, std::uint32_t v, bool canError);
-    void releaseTemperatureLatches(const CountedItem& item, std::uint32_t v);
-    void releaseFanLatches(const CountedItem& item, std::uint32_t v);
+    void evaluateCounted(const CountedItem& item, std::int64_t v, bool canError);
+    void releaseTemperatureLatches(const CountedItem& item, std::int64_t v);
+    void releaseFanLatches(const CountedItem& item, std::int64_t v);
     void evaluateVoltage(const VoltageItem& item, float v);
     float voltageLimit(const std::string& text);
 
     platform::Label& label(const ItemInfo& info) { return *(form_.*info.label); }
-    Reading<std::uint32_t>& countedReading(Item item);
+    Reading<std::int32_t>& temperatureReading(Item item);
+    Reading<std::uint32_t>& fanReading(Item item);
     Reading<float>& voltageReading(Item item);
 
     TMainFormDesign& form_;

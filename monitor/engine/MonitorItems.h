@@ -8,7 +8,7 @@
 
 #include "monitor/engine/AlarmState.h"
 #include "monitor/forms/MainFormDesign.h"
-#include "monitor/hardware/ChipCodes.h"
+#include "monitor/hardware/ChipCapabilities.h"
 #include "monitor/settings/AppSettings.h"
 
 namespace qmv::monitor {
@@ -46,10 +46,11 @@ std::span<const CountedItem> temperatureItems();
 std::span<const CountedItem> fanItems();
 std::span<const VoltageItem> voltageItems();
 
-// The local temperature is a sensor of the 0x5C driver-path chip only; the
-// other readers give it as 0 and the cycle raises no alarm for it.
+// Whether the chip has a local temperature sensor (the 0x5C chip; on this
+// computer, when the mapping has one); the other readers give it as 0 and
+// the cycle raises no alarm for it.
 inline bool hasLocalSensor(int chipCode) {
-    return chipCode == chip::kDriver0410;
+    return has(chipCapabilities(chipCode).alarmed, Item::Local);
 }
 
 inline int itemIndex(Item item) {

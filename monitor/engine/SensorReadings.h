@@ -11,7 +11,7 @@ namespace qmv::monitor {
 enum class ReadStatus : std::uint8_t {
     NoSource,  // the chip code has no reader for this value
     Ok,
-    Failed,  // the read went wrong (bus or driver error)
+    Failed,  // the read went wrong (bus or driver error, a kernel value gone)
 };
 
 template <class T>
@@ -23,13 +23,13 @@ struct Reading {
     static Reading failed() { return {ReadStatus::Failed, T{}}; }
 };
 
-// Temperatures in degrees Celsius (255 is the chips' failed-read value),
-// fan speeds in rpm, voltages in volts as shown: the 12 V value of the 0x50
-// chip arrives already multiplied by 16.
+// Temperatures in whole degrees Celsius, below zero too (255 is the chips'
+// failed-read value), fan speeds in rpm, voltages in volts as shown: the
+// 12 V value of the 0x50 chip arrives already multiplied by 16.
 struct SensorReadings {
-    Reading<std::uint32_t> local;
-    Reading<std::uint32_t> cpu;
-    Reading<std::uint32_t> sys;
+    Reading<std::int32_t> local;
+    Reading<std::int32_t> cpu;
+    Reading<std::int32_t> sys;
     Reading<std::uint32_t> fan1;
     Reading<std::uint32_t> fan2;
     Reading<float> v33;

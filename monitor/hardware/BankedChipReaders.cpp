@@ -63,11 +63,11 @@ SensorReadings BankedChipReaders::read(SensorGroup group) {
     float volts = 0;
     switch (group) {
         case SensorGroup::Temperatures:
-            r.local = Reading<uint32_t>::of(0);  // this chip has no local sensor
+            r.local = Reading<int32_t>::of(0);  // this chip has no local sensor
             cpuTemperature(cpuTemperature_);
-            r.cpu = Reading<uint32_t>::of(cpuTemperature_);
+            r.cpu = Reading<int32_t>::of(static_cast<int32_t>(cpuTemperature_));
             sysTemperature(value);
-            r.sys = Reading<uint32_t>::of(value);
+            r.sys = Reading<int32_t>::of(static_cast<int32_t>(value));
             break;
         case SensorGroup::Fans:
             // A fan without a count reads 0 rpm; the monitor shows that, not an error.

@@ -28,10 +28,11 @@ SensorReadings IsaMonitorReaders::read(SensorGroup group) {
     SensorReadings r;
     switch (group) {
         case SensorGroup::Temperatures: {
-            r.local = Reading<uint32_t>::of(0);
+            r.local = Reading<int32_t>::of(0);
             uint32_t cpu = 0;
-            r.cpu = cpuTemperature(cpu) ? Reading<uint32_t>::of(cpu) : Reading<uint32_t>::failed();
-            r.sys = Reading<uint32_t>::of(bank0Register(kSysTemperature));
+            r.cpu = cpuTemperature(cpu) ? Reading<int32_t>::of(static_cast<int32_t>(cpu))
+                                        : Reading<int32_t>::failed();
+            r.sys = Reading<int32_t>::of(bank0Register(kSysTemperature));
             break;
         }
         case SensorGroup::Fans:

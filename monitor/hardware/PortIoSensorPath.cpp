@@ -1,6 +1,7 @@
 #include "monitor/hardware/PortIoSensorPath.h"
 
 #include "monitor/hardware/BankedChipReaders.h"
+#include "monitor/hardware/ChipCapabilities.h"
 #include "monitor/hardware/ChipCodes.h"
 #include "monitor/hardware/IsaMonitorReaders.h"
 #include "monitor/hardware/PortIoBinding.h"
@@ -19,6 +20,12 @@ bool PortIoSensorPath::bind(StartupServices& services, ProcessState& state) {
 }
 
 bool PortIoSensorPath::detect(StartupServices& services, ProcessState& state) {
+    if (kernelPath_) {
+        state.ChipCode = chip::kKernelSensors;
+        state.AbsentReadings = static_cast<ItemSet>(kAllItems & ~kernelPath_->detect());
+        chosen_ = kernelPath_.get();
+        return true;
+    }
     host_ = std::make_unique<SmbusPortHost>(library_, services.clock());
     banked_ = std::make_unique<BankedChipAccess>(*host_, static_cast<uint8_t>(chip::kBankedSmbus));
     isa_ = std::make_unique<IsaMonitorAccess>(library_);
@@ -26,14 +33,19 @@ bool PortIoSensorPath::detect(StartupServices& services, ProcessState& state) {
         library_.release();
         return false;
     }
-    if (state.ChipCode == chip::kBankedSmbus) {
-        path_ = std::make_unique<BankedChipReaders>(*banked_);
-        chosen_ = path_.get();
-    } else if (state.ChipCode == chip::kIsaMonitor) {
-        path_ = std::make_unique<IsaMonitorReaders>(*isa_, library_);
-        chosen_ = path_.get();
-    } else {
-        chosen_ = driverPath_.get();
+    switch (chipCapabilities(state.ChipCode).readers) {
+        case ReaderKind::BankedSmbus:
+            path_ = std::make_unique<BankedChipReaders>(*banked_);
+            chosen_ = path_.get();
+            break;
+        case ReaderKind::IsaMonitor:
+            path_ = std::make_unique<IsaMonitorReaders>(*isa_, library_);
+            chosen_ = path_.get();
+            break;
+        case ReaderKind::BusDriver:
+        case ReaderKind::Kernel:
+            chosen_ = driverPath_.get();
+            break;
     }
     return true;
 }

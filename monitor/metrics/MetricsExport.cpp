@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "monitor/engine/MonitorItems.h"
+#include "monitor/engine/ShownStatus.h"
 #include "monitor/engine/VoltageLimit.h"
 #include "monitor/metrics/MetricsText.h"
 
@@ -15,15 +16,14 @@ constexpr std::string_view kSensorNames[kItemCount] = {
     "local", "cpu", "system", "fan1", "fan2", "3.3v", "12v", "vcore", "5v",
 };
 
-constexpr char kNoReading[] = "--";
-
-// A shown caption as a metric: a number is a reading; "--" (or nothing yet)
-// is a value the chip does not have; anything else ("Err") a failed sensor.
+// A shown caption as a metric: an absent reading has no sample; a failed
+// sensor ("Err"), or a caption that is no number, is not ok.
 bool fromCaption(const std::string& caption, SensorMetric& metric) {
-    if (caption.empty() || caption == kNoReading) return false;
+    const ShownStatus status = shownStatus(caption);
+    if (status == ShownStatus::Absent) return false;
     const char* end = caption.data() + caption.size();
     const auto [stop, ec] = std::from_chars(caption.data(), end, metric.value);
-    metric.ok = ec == std::errc{} && stop == end;
+    metric.ok = status == ShownStatus::Ok && ec == std::errc{} && stop == end;
     return true;
 }
 

@@ -22,14 +22,6 @@ struct ChosenMachine {
 // The description of this computer shipped beside the program.
 std::filesystem::path hostMachineFile(const std::filesystem::path& programFolder);
 
-// Whether the kernel offers, now, at least one of the readings a description
-// of this computer maps. The one place that decides "this computer has
-// sensors we can show".
-bool kernelOffersReadings(const machine::MachineDescription& host);
-
-// Whether a description takes any reading from this computer's sensors.
-bool readsThisComputer(const machine::MachineDescription& description);
-
 ChosenMachine chooseMachine(const std::string& machinePath,
                             const std::filesystem::path& programFolder);
 

@@ -7,6 +7,7 @@
 
 #include "machine/Machine.h"
 #include "machine/timeline/LiveReadings.h"
+#include "monitor/hardware/KernelSensorPath.h"
 #include "monitor/hardware/PortIoSensorPath.h"
 #include "monitor/metrics/MetricsExport.h"
 #include "monitor/notify/mail/AlarmMail.h"
@@ -20,6 +21,7 @@
 #include "monitor/shell/MainForm.h"
 #include "platform/SystemServices.h"
 #include "platform/app/Application.h"
+#include "platform/hwmon/SensorMapping.h"
 #include "platform/instance/NamedMutex.h"
 #include "platform/ipc/WindowMessages.h"
 #include "platform/power/SleepWatcher.h"
@@ -50,12 +52,12 @@ void endSession(monitor::TMainForm& form) {
 }
 
 // Readings the machine takes from this computer's sensors but the kernel
-// does not offer read as failed sensors; one line at start names them.
+// does not offer are absent for the run; one line at start names them.
 void reportLiveReadingsWithoutValue(const machine::Machine& pc) {
     const std::string missing = machine::liveReadingsWithoutValue(pc.description());
     if (missing.empty()) return;
     std::cerr << kProgramTitle << ": " << platform::runvar::sysfsRoot() << " offers no value for "
-              << missing << " of " << pc.description().file << "; they read as failed sensors"
+              << missing << " of " << pc.description().file << "; the monitor shows \"--\" for them"
               << std::endl;
 }
 
@@ -99,6 +101,15 @@ int runProgram(const platform::RunEnvironment& env) {
     monitor::StartupSteps steps;
     steps.simulatedReadings = chosen.simulated;
     sensorPath.fill(steps);
+    // On this computer the kernel's sensors, read as they are.
+    if (machine::readsThisComputer(pc->description())) {
+        const platform::SensorMapping mapping = platform::SensorMapping::forThisComputer();
+        for (const std::string& problem : mapping.problems) {
+            std::cerr << kProgramTitle << ": " << problem << std::endl;
+        }
+        sensorPath.setKernelPath(std::make_unique<monitor::KernelSensorPath>(
+            platform::MappedSensors(mapping, platform::runvar::sysfsRoot()), *clock));
+    }
     // When neither port-I/O probe answers: the bus driver.
     monitor::DriverPathWiring driverPath(*pc, services, state, tables, sensorPath);
     driverPath.fill(steps);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "monitor/hardware/ChipCodes.h"
+#include "monitor/hardware/ChipCapabilities.h"
 
 namespace qmv::monitor {
 
@@ -84,9 +84,6 @@ constexpr std::array kEncryptedKeys = {
 constexpr std::array kVoltageFields = {&S::V5Max,  &S::V5Min,  &S::V33Max,   &S::V33Min,
                                        &S::V12Max, &S::V12Min, &S::VcoreMax, &S::VcoreMin};
 
-// Sensor chips that measure the 5 V rail.
-constexpr std::array kFiveVoltChipCodes = {chip::kDriver0902, chip::kDriver0707};
-
 }  // namespace
 
 std::span<const PlainKey> plainKeys() {
@@ -102,8 +99,7 @@ std::span<std::string AppSettings::*const> voltageFields() {
 }
 
 bool hasFiveVoltSensor(int chipCode) {
-    return std::find(kFiveVoltChipCodes.begin(), kFiveVoltChipCodes.end(), chipCode) !=
-           kFiveVoltChipCodes.end();
+    return chipCapabilities(chipCode).fiveVoltWindow;
 }
 
 }  // namespace qmv::monitor

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "monitor/engine/DataLogFolder.h"
-#include "monitor/hardware/ChipCodes.h"
+#include "monitor/hardware/ChipCapabilities.h"
 #include "monitor/settings/Language.h"
 #include "monitor/settings/SettingsFile.h"
 #include "platform/desktop/Desktop.h"
@@ -157,25 +157,26 @@ const Dependents kDependents[] = {
     {&Design::LogEnable_chk, {&Design::LogTime_Edit}},
 };
 
-// Rows without a sensor on some chips (no 5 V on the 0x5C chip, one fan on
-// the 0x98, no second fan on the 0x97): their check box and window edits
-// are disabled whatever the settings say.
-struct ChipRule {
-    int chipCode;
-    std::initializer_list<CheckBox * Design::*> boxes;
+// Each reading's row: its alarm check box and window edits. A row the chip
+// has no sensor for (ChipCapabilities: no 5 V on the 0x5C chip, one fan on
+// the 0x98, no second fan on the 0x97), or a reading this computer does not
+// offer, is disabled whatever the settings say.
+struct ReadingRow {
+    Item item;
+    CheckBox* Design::*box;
     std::initializer_list<Edit * Design::*> edits;
 };
 
-const ChipRule kChipRules[] = {
-    {chip::kDriver0410, {&Design::AlarmV5_chk}, {&Design::MinV5_Edit, &Design::MaxV5_Edit}},
-    {chip::kDriver0707,
-     {&Design::AlarmLocal_chk, &Design::AlarmFAN1_chk, &Design::AlarmFAN2_chk},
-     {&Design::MinLocal_Edit, &Design::MaxLocal_Edit, &Design::MinFAN1_Edit, &Design::MaxFAN1_Edit,
-      &Design::MinFAN2_Edit, &Design::MaxFAN2_Edit}},
-    {chip::kDriver0902,
-     {&Design::AlarmLocal_chk, &Design::AlarmFAN2_chk},
-     {&Design::MinLocal_Edit, &Design::MaxLocal_Edit, &Design::MinFAN2_Edit,
-      &Design::MaxFAN2_Edit}},
+const ReadingRow kReadingRows[] = {
+    {Item::Local, &Design::AlarmLocal_chk, {&Design::MinLocal_Edit, &Design::MaxLocal_Edit}},
+    {Item::Cpu, &Design::AlarmCPU_chk, {&Design::MinCPU_Edit, &Design::MaxCPU_Edit}},
+    {Item::Sys, &Design::AlarmSYS_chk, {&Design::MinSYS_Edit, &Design::MaxSYS_Edit}},
+    {Item::Fan1, &Design::AlarmFAN1_chk, {&Design::MinFAN1_Edit, &Design::MaxFAN1_Edit}},
+    {Item::Fan2, &Design::AlarmFAN2_chk, {&Design::MinFAN2_Edit, &Design::MaxFAN2_Edit}},
+    {Item::V33, &Design::AlarmV3_chk, {&Design::MinV3_Edit, &Design::MaxV3_Edit}},
+    {Item::V12, &Design::AlarmV12_chk, {&Design::MinV12_Edit, &Design::MaxV12_Edit}},
+    {Item::Vcore, &Design::AlarmVcore_chk, {&Design::MinVcore_Edit, &Design::MaxVcore_Edit}},
+    {Item::V5, &Design::AlarmV5_chk, {&Design::MinV5_Edit, &Design::MaxV5_Edit}},
 };
 
 // Edits that take whole numbers only, beside the limits and tolerances.
@@ -327,10 +328,11 @@ void TKRSetForm::enableDependentEdits() {
 }
 
 void TKRSetForm::applyChipCodeRules() {
-    for (const ChipRule& rule : kChipRules) {
-        if (rule.chipCode != state_.ChipCode) continue;
-        for (auto box : rule.boxes) (this->*box)->setEnabled(false);
-        for (auto edit : rule.edits) (this->*edit)->setEnabled(false);
+    const ItemSet open = chipCapabilities(state_.ChipCode).dialogRows & ~state_.AbsentReadings;
+    for (const ReadingRow& row : kReadingRows) {
+        if (has(static_cast<ItemSet>(open), row.item)) continue;
+        (this->*row.box)->setEnabled(false);
+        for (auto edit : row.edits) (this->*edit)->setEnabled(false);
     }
 }
 

@@ -15,6 +15,9 @@ struct ProcessState {
     int OsGeneration = 0;
     uint8_t OsBitness = kOsBitness32;
     int ChipCode = 0;
+    // Readings this computer's kernel did not offer at start, one bit per
+    // item: shown "--", no alarm, no dialog row. 0 on the chips.
+    std::uint16_t AbsentReadings = 0;
     uint8_t RaidKind = 0;  // 0 none, 1 storage box, 2 RAID controller
     // Why RAID monitoring is off for this run (a message number), 0 while it is on.
     int RaidStatusMessage = 0;

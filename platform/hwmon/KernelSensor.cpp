@@ -26,6 +26,9 @@ struct ClassLayout {
 constexpr ClassLayout kHwmonLayout{"class/hwmon", "hwmon", "name"};
 constexpr ClassLayout kThermalLayout{"class/thermal", "thermal_zone", "type"};
 constexpr const char kZoneTemperature[] = "temp";
+// Where older kernels keep a chip's name and attributes, below hwmonN.
+constexpr const char kOldLayoutFolder[] = "device";
+constexpr std::string_view kLabelSuffix = "_label";
 constexpr double kMilli = 1000.0;
 
 // The attributes a value may come from, by prefix: tempN_input, inN_input, fanN_input.
@@ -52,6 +55,13 @@ std::optional<double> unitOf(const std::string& attribute) {
         }
     }
     return std::nullopt;
+}
+
+const AttributeUnit* unitOfKind(const std::string& kind) {
+    for (const auto& u : kAttributeUnits) {
+        if (kind == u.prefix) return &u;
+    }
+    return nullptr;
 }
 
 std::string trimmed(std::string text) {
@@ -116,6 +126,20 @@ std::optional<KernelSensor> KernelSensor::hwmon(fs::path sysfsRoot, std::string 
     return KernelSensor(Kind::Hwmon, std::move(sysfsRoot), std::move(name), attribute, *unit);
 }
 
+std::optional<KernelSensor> KernelSensor::labelled(fs::path sysfsRoot, std::string name,
+                                                   const std::string& kind, std::string label,
+                                                   std::string& error) {
+    const AttributeUnit* unit = unitOfKind(kind);
+    if (unit == nullptr) {
+        error = "'" + kind + "' is not temp, in or fan";
+        return std::nullopt;
+    }
+    KernelSensor sensor(Kind::Hwmon, std::move(sysfsRoot), std::move(name), "", unit->perUnit);
+    sensor.labelKind_ = kind;
+    sensor.label_ = std::move(label);
+    return sensor;
+}
+
 KernelSensor KernelSensor::thermalZone(fs::path sysfsRoot, std::string type) {
     return KernelSensor(Kind::ThermalZone, std::move(sysfsRoot), std::move(type), kZoneTemperature,
                         kMilli);
@@ -126,6 +150,8 @@ KernelSensor::KernelSensor(KernelSensor&& other) noexcept
       root_(std::move(other.root_)),
       name_(std::move(other.name_)),
       attribute_(std::move(other.attribute_)),
+      labelKind_(std::move(other.labelKind_)),
+      label_(std::move(other.label_)),
       unit_(other.unit_),
       folder_(std::exchange(other.folder_, -1)),
       lastSearchMs_(other.lastSearchMs_) {}
@@ -137,6 +163,8 @@ KernelSensor& KernelSensor::operator=(KernelSensor&& other) noexcept {
         root_ = std::move(other.root_);
         name_ = std::move(other.name_);
         attribute_ = std::move(other.attribute_);
+        labelKind_ = std::move(other.labelKind_);
+        label_ = std::move(other.label_);
         unit_ = other.unit_;
         folder_ = std::exchange(other.folder_, -1);
         lastSearchMs_ = other.lastSearchMs_;
@@ -157,18 +185,44 @@ bool KernelSensor::searchDue(int64_t nowMs) const {
     return !lastSearchMs_ || nowMs < *lastSearchMs_ || nowMs - *lastSearchMs_ >= kSearchEveryMs;
 }
 
+std::optional<std::string> KernelSensor::inputIn(int folder) const {
+    if (label_.empty()) {
+        if (::faccessat(folder, attribute_.c_str(), R_OK, 0) != 0) return std::nullopt;
+        return attribute_;
+    }
+    const std::string suffix(kInputSuffix);
+    for (int n = 0; n <= kHighestInput; ++n) {
+        const std::string stem = labelKind_ + std::to_string(n);
+        const auto label = readSmall(folder, (stem + std::string(kLabelSuffix)).c_str());
+        if (!label || ::fnmatch(label_.c_str(), label->c_str(), 0) != 0) continue;
+        if (::faccessat(folder, (stem + suffix).c_str(), R_OK, 0) == 0) return stem + suffix;
+    }
+    return std::nullopt;
+}
+
 void KernelSensor::search(int64_t nowMs) {
     forgetFolder();
     lastSearchMs_ = nowMs;
     const ClassLayout& layout = kind_ == Kind::Hwmon ? kHwmonLayout : kThermalLayout;
     for (const fs::path& candidate : numberedFolders(root_, layout)) {
-        const int folder = ::open(candidate.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int folder = ::open(candidate.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0) continue;
-        const auto name = readSmall(folder, layout.nameFile);
-        if (name && ::fnmatch(name_.c_str(), name->c_str(), 0) == 0 &&
-            ::faccessat(folder, attribute_.c_str(), R_OK, 0) == 0) {
-            folder_ = folder;
-            return;
+        auto name = readSmall(folder, layout.nameFile);
+        if (!name && kind_ == Kind::Hwmon) {
+            // The older layout: name and attributes in hwmonN/device/.
+            const int device =
+                ::openat(folder, kOldLayoutFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(folder);
+            folder = device;
+            if (folder < 0) continue;
+            name = readSmall(folder, layout.nameFile);
+        }
+        if (name && ::fnmatch(name_.c_str(), name->c_str(), 0) == 0) {
+            if (auto input = inputIn(folder)) {
+                attribute_ = std::move(*input);
+                folder_ = folder;
+                return;
+            }
         }
         ::close(folder);
     }

@@ -94,6 +94,17 @@ std::string sysfsRoot() {
     return root.empty() ? "/sys" : root;
 }
 
+std::string siteConfigFolder() {
+    const std::string folder = variable("QMV_SYSCONFDIR");
+    return folder.empty() ? "/etc" : folder;
+}
+
+std::string userConfigFolder() {
+    if (std::string folder = variable("XDG_CONFIG_HOME"); !folder.empty()) return folder;
+    const std::string home = variable("HOME");
+    return home.empty() ? "" : home + "/.config";
+}
+
 }  // namespace runvar
 
 }  // namespace qmv::platform

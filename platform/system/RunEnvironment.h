@@ -39,6 +39,9 @@ std::string machineStateFolder();  // QMV_MACHINE_STATE
 std::string diskFolder();          // QMV_DISKS
 bool debugOutput();                // QMV_DEBUG
 std::string sysfsRoot();           // QMV_SYSFS_ROOT: where live sensors are read; default "/sys"
+std::string siteConfigFolder();    // QMV_SYSCONFDIR: the administrator's files; default "/etc"
+// The user's configuration: XDG_CONFIG_HOME, else $HOME/.config; empty without either.
+std::string userConfigFolder();
 }  // namespace runvar
 
 }  // namespace qmv::platform

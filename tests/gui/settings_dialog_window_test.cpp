@@ -120,8 +120,8 @@ TEST_F(SettingsDialogWindowTest, SetupChangesDetectTimeAndALimitOfTheRunningMoni
     steps.readSensors = [&](int, SensorGroup) {
         ++samples;
         SensorReadings r;
-        r.cpu = Reading<uint32_t>::of(70);
-        r.sys = Reading<uint32_t>::of(30);
+        r.cpu = Reading<int32_t>::of(70);
+        r.sys = Reading<int32_t>::of(30);
         return r;
     };
     auto& main = root.make<TMainForm>(services, state, settings, tables, steps);

@@ -178,6 +178,9 @@ TEST(LiveTimeline, ChipsAnswerAFailedLiveReadingAsABrokenRegister) {
 TEST(LiveTimeline, TheHostMachineNamesWhatTheKernelDoesNotOffer) {
     const auto host =
         MachineDescription::load(std::string(QMV_SOURCE_DIR) + "/machines/host/machine.conf");
+    EXPECT_TRUE(readsThisComputer(host));
+    EXPECT_FALSE(readsThisComputer(
+        MachineDescription::load(std::string(QMV_SOURCE_DIR) + "/machines/default/machine.conf")));
     {
         test::SysfsTree tree("desktop");
         EXPECT_EQ(liveReadingsWithoutValue(host), "");

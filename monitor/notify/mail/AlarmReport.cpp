@@ -1,8 +1,12 @@
 #include "monitor/notify/mail/AlarmReport.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "monitor/engine/AlarmState.h"
+#include "monitor/engine/MonitorItems.h"
+#include "monitor/engine/ShownStatus.h"
 
 namespace qmv::monitor {
 
@@ -17,64 +21,58 @@ constexpr int kMsgRaidDisk0 = 137;
 constexpr int kMsgRaidDisk1 = 138;
 constexpr int kMsgRaidNormal = 139;
 
-constexpr const char kError[] = "Err";
 constexpr const char kRed[] = "red";
 constexpr const char kBlue[] = "blue";
 
 using LabelOf = platform::Label* TMainFormDesign::*;
 
-// One event item per bit; a temperature whose label shows "Err" reports its
-// sensor error instead of its high message.
-struct EventItem {
-    int bit;
-    const char* colour;
-    int message;
-    LabelOf errorLabel = nullptr;
-    int errorMessage = 0;
-    bool comma = false;
-};
+// The event list names the readings' alarms in item order, the local
+// temperature left out; a comma follows the CPU, system and CPU fan items.
+constexpr Item kCommaItems[] = {Item::Cpu, Item::Sys, Item::Fan1};
 
-constexpr std::array<EventItem, 18> kEventItems{{
-    {bit::CpuHigh, kRed, 55, &TMainFormDesign::CPUTemperture_Lbl, 54, true},
-    {bit::CpuLow, kBlue, 56, nullptr, 0, true},
-    {bit::SysHigh, kRed, 58, &TMainFormDesign::SYSTemperture_Lbl, 57, true},
-    {bit::SysLow, kBlue, 59, nullptr, 0, true},
-    {bit::Fan1High, kRed, 62, nullptr, 0, true},
-    {bit::Fan1Low, kBlue, 63, nullptr, 0, true},
-    {bit::Fan2High, kRed, 64},
-    {bit::Fan2Low, kBlue, 65},
-    {bit::V33High, kRed, 66},
-    {bit::V33Low, kBlue, 67},
-    {bit::V12High, kRed, 68},
-    {bit::V12Low, kBlue, 69},
-    {bit::VcoreHigh, kRed, 70},
-    {bit::VcoreLow, kBlue, 71},
-    {bit::V5High, kRed, 72},
-    {bit::V5Low, kBlue, 73},
-    {bit::RaidDisk0, kRed, 99},
-    {bit::RaidDisk1, kRed, 100},
-}};
+struct RaidEvent {
+    int bit;
+    int message;
+};
+constexpr RaidEvent kRaidEvents[] = {{bit::RaidDisk0, 99}, {bit::RaidDisk1, 100}};
 
 enum class Unit { Celsius, Rpm, Volt };
 
+// The reading lines, in the report's own order (5 V before Vcore).
 struct ReadingLine {
     int labelMessage;
-    LabelOf value;
+    Item item;
     Unit unit;
-    int highBit;
-    int lowBit;
 };
 
 constexpr std::array<ReadingLine, 8> kReadingLines{{
-    {129, &TMainFormDesign::CPUTemperture_Lbl, Unit::Celsius, bit::CpuHigh, bit::CpuLow},
-    {130, &TMainFormDesign::SYSTemperture_Lbl, Unit::Celsius, bit::SysHigh, bit::SysLow},
-    {131, &TMainFormDesign::FAN1RPM_Lbl, Unit::Rpm, bit::Fan1High, bit::Fan1Low},
-    {132, &TMainFormDesign::FAN2RPM_Lbl, Unit::Rpm, bit::Fan2High, bit::Fan2Low},
-    {133, &TMainFormDesign::V3_Lbl, Unit::Volt, bit::V33High, bit::V33Low},
-    {134, &TMainFormDesign::V12_Lbl, Unit::Volt, bit::V12High, bit::V12Low},
-    {135, &TMainFormDesign::V5_Lbl, Unit::Volt, bit::V5High, bit::V5Low},
-    {136, &TMainFormDesign::VCore_Lbl, Unit::Volt, bit::VcoreHigh, bit::VcoreLow},
+    {129, Item::Cpu, Unit::Celsius},
+    {130, Item::Sys, Unit::Celsius},
+    {131, Item::Fan1, Unit::Rpm},
+    {132, Item::Fan2, Unit::Rpm},
+    {133, Item::V33, Unit::Volt},
+    {134, Item::V12, Unit::Volt},
+    {135, Item::V5, Unit::Volt},
+    {136, Item::Vcore, Unit::Volt},
 }};
+
+// Every reading's item information, in item order.
+std::vector<const ItemInfo*> allItems() {
+    std::vector<const ItemInfo*> items;
+    for (const auto& i : temperatureItems()) items.push_back(&i.info);
+    for (const auto& i : fanItems()) items.push_back(&i.info);
+    for (const auto& i : voltageItems()) items.push_back(&i.info);
+    return items;
+}
+
+const ItemInfo& infoOf(Item item) {
+    static const std::vector<const ItemInfo*> items = allItems();
+    return *items[static_cast<std::size_t>(itemIndex(item))];
+}
+
+bool hasComma(Item item) {
+    return std::find(std::begin(kCommaItems), std::end(kCommaItems), item) != std::end(kCommaItems);
+}
 
 bool isSet(std::uint32_t word, int n) {
     return (word >> n) & 1u;
@@ -87,8 +85,12 @@ class Report {
 
     std::string build() {
         text_ = "[<B>" + context_.computerName + "</B>] " + msg(kMsgReportHeading) + ":";
-        for (const auto& item : kEventItems) {
-            if (isSet(word_, item.bit)) eventItem(item);
+        for (int n = 0; n < kItemCount; ++n) {
+            const ItemInfo& info = infoOf(static_cast<Item>(n));
+            if (info.item != Item::Local) readingEvents(info);
+        }
+        for (const auto& raid : kRaidEvents) {
+            if (isSet(word_, raid.bit)) event(kRed, raid.message, false);
         }
         text_ += " <BR><BR> ";
         for (const auto& line : kReadingLines) readingLine(line);
@@ -100,18 +102,29 @@ class Report {
     const std::string& msg(int n) const { return context_.tables.message(n); }
     const std::string& caption(LabelOf label) const { return (form_.*label)->caption(); }
 
-    void eventItem(const EventItem& item) {
-        const bool error = item.errorLabel && caption(item.errorLabel) == kError;
-        text_ += std::string("<font color=") + item.colour + "> " +
-                 msg(error ? item.errorMessage : item.message) + (item.comma ? "," : "") +
+    // A temperature whose label shows a failed sensor reports its sensor
+    // error instead of its high message.
+    void readingEvents(const ItemInfo& info) {
+        const bool comma = hasComma(info.item);
+        if (isSet(word_, info.highBit)) {
+            const bool error = info.errorMessage != kNoMessage &&
+                               shownStatus(caption(info.label)) == ShownStatus::Failed;
+            event(kRed, error ? info.errorMessage : info.highMessage, comma);
+        }
+        if (isSet(word_, info.lowBit)) event(kBlue, info.lowMessage, comma);
+    }
+
+    void event(const char* colour, int message, bool comma) {
+        text_ += std::string("<font color=") + colour + "> " + msg(message) + (comma ? "," : "") +
                  "</font>";
     }
 
     void readingLine(const ReadingLine& line) {
+        const ItemInfo& info = infoOf(line.item);
         const std::string& label = msg(line.labelMessage);
-        const std::string& reading = caption(line.value);
-        const bool high = isSet(word_, line.highBit);
-        const bool low = isSet(word_, line.lowBit);
+        const std::string& reading = caption(info.label);
+        const bool high = isSet(word_, info.highBit);
+        const bool low = isSet(word_, info.lowBit);
         if (high) outOfRange(label, reading, line.unit, kRed);
         if (low) outOfRange(label, reading, line.unit, kBlue);
         if (!high && !low) inRange(label, reading, line.unit);

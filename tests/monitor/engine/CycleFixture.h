@@ -17,6 +17,7 @@
 namespace qmv::monitor::test_support {
 
 using U = Reading<std::uint32_t>;
+using Deg = Reading<std::int32_t>;
 using F = Reading<float>;
 
 inline std::string readFile(const std::filesystem::path& path) {

@@ -17,6 +17,7 @@
 namespace qmv::monitor {
 namespace {
 
+using test_support::Deg;
 using test_support::readFile;
 using test_support::U;
 
@@ -29,8 +30,8 @@ class DataLogTest : public test_support::CycleFixture {
         settings.LogEnable = true;
         settings.TemperatureMonitorEnable = true;
         settings.CpuAlarmEnable = true;
-        now.cpu = U::of(40);
-        now.sys = U::of(41);
+        now.cpu = Deg::of(40);
+        now.sys = Deg::of(41);
     }
 
     std::filesystem::path programFolder() const { return host.program.parent_path(); }
@@ -93,7 +94,7 @@ TEST_F(DataLogTest, LineHoldsTheShownValuesWithLocaleSeparators) {
 TEST_F(DataLogTest, RecordTimeZeroWritesOnlyAlarmLines) {
     settings.RecordTime = 0;
     form.LogTimer->setInterval(DataLog::recordInterval(settings));
-    now.cpu = U::of(99);
+    now.cpu = Deg::of(99);
     for (int n = 0; n < 3; ++n) cycle.run();
     p.app.runFor(10 * kMinute);
     EXPECT_EQ(lines(nameFor(p.clock.localTime(), 0)).size(), 2u);  // heading, alarm line

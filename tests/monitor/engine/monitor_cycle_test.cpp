@@ -11,6 +11,7 @@
 namespace qmv::monitor {
 namespace {
 
+using test_support::Deg;
 using test_support::F;
 using test_support::U;
 namespace colors = platform::colors;
@@ -22,9 +23,9 @@ class MonitorCycleTest : public test_support::CycleFixture {
     void cpuOnly() {
         settings.TemperatureMonitorEnable = true;
         settings.CpuAlarmEnable = true;
-        now.cpu = U::of(40);
-        now.sys = U::of(40);
-        now.local = U::of(40);
+        now.cpu = Deg::of(40);
+        now.sys = Deg::of(40);
+        now.local = Deg::of(40);
     }
     // Cycles run so far in which a channel fired, 1-based.
     std::vector<int> firingCycles(std::initializer_list<std::uint32_t> cpu) {
@@ -33,7 +34,7 @@ class MonitorCycleTest : public test_support::CycleFixture {
         for (auto v : cpu) {
             ++n;
             const auto before = popupTexts.size();
-            now.cpu = U::of(v);
+            now.cpu = Deg::of(v);
             cycle.run();
             if (popupTexts.size() != before) fired.push_back(n);
         }
@@ -202,7 +203,7 @@ TEST_F(MonitorCycleTest, TwoItemsInOneCycleFireTwiceButMailOnce) {
     settings.EmailAlarm = true;
     settings.LogEnable = true;
     settings.PopupWindowAlarm = true;
-    now.sys = U::of(95);
+    now.sys = Deg::of(95);
     firingCycles({95, 95, 95});
     EXPECT_EQ(popupTexts, (std::vector<std::string>{"msg 55", "msg 58"}));
     EXPECT_EQ(settings.PopupText, "msg 58");
@@ -224,7 +225,7 @@ TEST_F(MonitorCycleTest, MailOnlyWithTheMailChannelOn) {
 TEST_F(MonitorCycleTest, DisplayFollowsTheChipCode) {
     settings.TemperatureMonitorEnable = settings.FanMonitorEnable = true;
     settings.VoltageMonitorEnable = true;
-    now = {U::of(33),   U::of(44),    U::of(255),   U::of(3000), U::of(2000),
+    now = {Deg::of(33), Deg::of(44),  Deg::of(255), U::of(3000), U::of(2000),
            F::of(3.3f), F::of(12.0f), F::of(1.25f), F::of(5.0f)};
     struct Case {
         int chip;
@@ -261,11 +262,11 @@ TEST_F(MonitorCycleTest, DisplayFollowsTheChipCode) {
 TEST_F(MonitorCycleTest, FailedReadsShowErrForTemperaturesAndKeepOtherValues) {
     settings.TemperatureMonitorEnable = settings.FanMonitorEnable = true;
     settings.VoltageMonitorEnable = true;
-    now.cpu = U::of(50);
+    now.cpu = Deg::of(50);
     now.fan1 = U::of(2500);
     now.v12 = F::of(12.1f);
     cycle.run();
-    now.cpu = U::failed();
+    now.cpu = Deg::failed();
     now.fan1 = U::failed();
     now.v12 = F::failed();
     cycle.run();
@@ -289,7 +290,7 @@ TEST_F(MonitorCycleTest, LocalItemIsEvaluatedOnlyOnThe5CChip) {
         alarms = {};
         popupTexts.clear();
         state.ChipCode = chip;
-        runWith({99u, 99u, 99u}, [&](std::uint32_t v) { now.local = U::of(v); });
+        runWith({99u, 99u, 99u}, [&](std::uint32_t v) { now.local = Deg::of(v); });
         EXPECT_EQ(form.LocalTemperture_Lbl->caption(), "99");
         EXPECT_EQ(popupTexts,
                   fired ? std::vector<std::string>{"msg 52"} : std::vector<std::string>{});

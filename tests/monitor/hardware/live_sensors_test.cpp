@@ -19,7 +19,9 @@ namespace {
 namespace colors = platform::colors;
 
 constexpr const char kCpuTemperature[] = "class/hwmon/hwmon2/temp1_input";  // coretemp
-constexpr const char kCpuZone[] = "class/thermal/thermal_zone1/temp";       // x86_pkg_temp
+constexpr const char kCore0Temperature[] = "class/hwmon/hwmon2/temp2_input";
+constexpr const char kCore1Temperature[] = "class/hwmon/hwmon2/temp3_input";
+constexpr const char kCpuZone[] = "class/thermal/thermal_zone1/temp";  // x86_pkg_temp
 constexpr int kCycleMs = 1500;
 constexpr int kMsgCpuSensorError = 54;
 constexpr int kMsgCpuTooHigh = 55;
@@ -97,6 +99,10 @@ TEST_F(LiveSensorsCycle, AValueThatGoesAwayShowsErrAndAlarmsAsABrokenSensor) {
     ASSERT_EQ(form.CPUTemperture_Lbl->caption(), "43");
 
     tree.remove(kCpuTemperature);
+    cycles(1);
+    EXPECT_EQ(form.CPUTemperture_Lbl->caption(), "41") << "the first core stands in";
+    tree.remove(kCore0Temperature);
+    tree.remove(kCore1Temperature);
     cycles(1);
     EXPECT_EQ(form.CPUTemperture_Lbl->caption(), "44") << "the CPU's thermal zone stands in";
     tree.remove(kCpuZone);

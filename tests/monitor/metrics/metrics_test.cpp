@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::parseMetrics;
 using test_support::CycleFixture;
+using test_support::Deg;
 using test_support::F;
 using test_support::U;
 
@@ -147,10 +148,10 @@ class MetricsExportTest : public CycleFixture {
         settings.LocaleDecimal = ",";
         settings.V12Max = "13,2";
         settings.V12Min = "10,8";
-        now.local = U::of(0);  // the chip has none, the reader says 0
-        now.cpu = U::of(90);
-        now.sys = U::of(255);   // the chips' failed read: "Err"
-        now.fan1 = U::of(400);  // standing still: shown as 0
+        now.local = Deg::of(0);  // the chip has none, the reader says 0
+        now.cpu = Deg::of(90);
+        now.sys = Deg::of(255);  // the chips' failed read: "Err"
+        now.fan1 = U::of(400);   // standing still: shown as 0
         now.fan2 = U{};
         now.v33 = F::of(3.3f);
         now.v12 = F::of(12.046f);
@@ -208,7 +209,7 @@ TEST_F(MetricsExportTest, SnapshotHoldsWhatTheCycleShowsAndRaised) {
 
     // The one chip with a local sensor.
     state.ChipCode = 0x5C;
-    now.local = U::of(33);
+    now.local = Deg::of(33);
     cycle.run();
     exporter.take(s);
     ASSERT_FALSE(s.sensors.empty());
@@ -223,7 +224,7 @@ TEST_F(MetricsExportTest, EveryCycleRewritesTheFile) {
     ASSERT_TRUE(parsed.parsed) << parsed.output;
     EXPECT_TRUE(parsed.has(R"(qmv_orvesta_alarm{limit="high",sensor="cpu"} 1)"));
 
-    now.cpu = U::of(50);
+    now.cpu = Deg::of(50);
     for (int n = 0; n < 3; ++n) cycle.run();
     p.clock.advance(2000);
     exporter.cycleDone();

@@ -116,7 +116,7 @@ TEST_F(MainFormTest, MonitorCyclePrintsOneLinePerCycle) {
     steps.readSensors = [&](int, SensorGroup) {
         ++cycles;
         SensorReadings r;
-        r.cpu = r.sys = Reading<uint32_t>::of(0);
+        r.cpu = r.sys = Reading<int32_t>::of(0);
         return r;
     };
     start();

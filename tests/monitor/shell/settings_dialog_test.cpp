@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "monitor/hardware/ChipCapabilities.h"
 #include "monitor/settings/SettingsFile.h"
 #include "monitor/shell/KRSetForm.h"
 #include "monitor/shell/MainForm.h"
@@ -158,12 +159,16 @@ TEST_F(SettingsDialogTest, ChipCodesDisableTheRowsWithoutASensor) {
     struct Case {
         int chipCode;
         bool local, fan1, fan2, fiveVolt;
+        std::uint16_t absent = 0;  // readings this computer did not offer at start
     };
     const Case cases[] = {
         {0x50, true, true, true, true},
+        {0xC1, true, true, true, true},
         {0x5C, true, true, true, false},
         {0x97, false, true, false, true},
         {0x98, false, false, false, true},
+        {0x100, true, true, true, true},
+        {0x100, false, true, false, false, itemSet({Item::Local, Item::Fan2, Item::V5})},
     };
     const std::string allOn =
         "[Alarm]\nLocal Temperature Alarm Enable=1\nFAN1 Alarm Enable=1\nFAN2 Alarm Enable=1\n"
@@ -172,6 +177,7 @@ TEST_F(SettingsDialogTest, ChipCodesDisableTheRowsWithoutASensor) {
         SCOPED_TRACE(testing::Message() << std::hex << c.chipCode);
         platform::Form owner(nullptr, "A", "TApplication");
         state.ChipCode = c.chipCode;
+        state.AbsentReadings = c.absent;
         state.RaidKind = 2;
         folder.write(kIni, allOn);
         LoadSettings(settings, host);

@@ -22,8 +22,8 @@ class TrayAndMessagesTest : public ::testing::Test, protected test_support::Main
             ++samples;
             return readings;
         };
-        readings.cpu = Reading<uint32_t>::of(45);
-        readings.sys = Reading<uint32_t>::of(35);
+        readings.cpu = Reading<int32_t>::of(45);
+        readings.sys = Reading<int32_t>::of(35);
     }
 
     TMainForm& start(const std::string& ini) {
@@ -40,7 +40,7 @@ class TrayAndMessagesTest : public ::testing::Test, protected test_support::Main
 
     // An alarm after three hot cycles.
     void raiseCpuAlarm() {
-        readings.cpu = Reading<uint32_t>::of(99);
+        readings.cpu = Reading<int32_t>::of(99);
         p.app.runFor(3 * 1500);
     }
 
