@@ -80,9 +80,9 @@ class HistoryWindowTest : public ::testing::Test {
         steps.readSensors = [this](int, SensorGroup) {
             const unsigned n = samples_++;
             SensorReadings r;
-            r.cpu = n % 997 >= 500 && n % 997 < 512 ? Reading<uint32_t>::failed()
-                                                    : Reading<uint32_t>::of(40 + n % 50);
-            r.sys = Reading<uint32_t>::of(30 + n % 7);
+            r.cpu = n % 997 >= 500 && n % 997 < 512 ? Reading<int32_t>::failed()
+                                                    : Reading<int32_t>::of(40 + n % 50);
+            r.sys = Reading<int32_t>::of(30 + n % 7);
             r.fan1 = Reading<uint32_t>::of(2000 + n % 500);
             r.fan2 = Reading<uint32_t>::of(1500 + n % 300);
             r.v33 = Reading<float>::of(3.3f + static_cast<float>(n % 10) * 0.01f);

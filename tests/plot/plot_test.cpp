@@ -4,7 +4,7 @@
 #include <regex>
 #include <set>
 
-#include "tests/program/ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 #include "tools/plot/PlotOptions.h"
 #include "tools/plot/SvgChart.h"

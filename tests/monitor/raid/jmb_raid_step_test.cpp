@@ -290,7 +290,7 @@ class JmbTwoSingleDisksTest : public RaidFixture {
         settings.CpuAlarmEnable = true;
         settings.CpuMax = 60;
         settings.EmailAlarm = true;
-        now.cpu = now.sys = now.local = U::of(44);
+        now.cpu = now.sys = now.local = Deg::of(44);
     }
 };
 
@@ -298,11 +298,11 @@ class JmbTwoSingleDisksTest : public RaidFixture {
 // message line is back to normal, and a later alarm's mail lists no disk.
 TEST_F(JmbTwoSingleDisksTest, TheMessageLineReturnsToNormalAfterAnEarlierAlarm) {
     start();
-    runWith({70u, 70u, 70u}, [this](uint32_t v) { now.cpu = U::of(v); });
+    runWith({70u, 70u, 70u}, [this](uint32_t v) { now.cpu = Deg::of(static_cast<int32_t>(v)); });
     ASSERT_EQ(message(), "msg 55");
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_EQ(mails[0], 1u << alarm_bit::CpuHigh);
-    runWith({44u, 44u}, [this](uint32_t v) { now.cpu = U::of(v); });
+    runWith({44u, 44u}, [this](uint32_t v) { now.cpu = Deg::of(static_cast<int32_t>(v)); });
     EXPECT_EQ(status(0), "msg 81");
     EXPECT_EQ(status(1), "msg 81");
     EXPECT_EQ(message(), "msg 75");
@@ -310,7 +310,7 @@ TEST_F(JmbTwoSingleDisksTest, TheMessageLineReturnsToNormalAfterAnEarlierAlarm) 
     EXPECT_EQ(alarms.AlarmWord, 0u);
 
     settings.SysAlarmEnable = true;
-    runWith({95u, 95u, 95u}, [this](uint32_t v) { now.sys = U::of(v); });
+    runWith({95u, 95u, 95u}, [this](uint32_t v) { now.sys = Deg::of(static_cast<int32_t>(v)); });
     ASSERT_EQ(mails.size(), 2u);
     EXPECT_EQ(mails.back(), 1u << alarm_bit::SysHigh);
 }
