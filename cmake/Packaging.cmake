@@ -80,6 +80,8 @@ install(FILES ${QMV_PACKAGING_DIR}/qmv-orvesta.svg
 # the administrator may change or replace (qmv-modelselect /opt/qmv-orvesta/).
 install(FILES ${CMAKE_SOURCE_DIR}/models/host.ini DESTINATION /etc/qmv-orvesta
         RENAME defaults.ini)
+# The administrator's sensor mapping: comments only, so the built-in one holds.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/sensors.conf DESTINATION /etc/qmv-orvesta)
 
 set(QMV_DEB_VERSION ${PROJECT_VERSION}-1)
 set(QMV_DOC_DIR /usr/share/doc/${QMV_PACKAGE_NAME})
@@ -102,6 +104,7 @@ endforeach()
 add_custom_target(qmv_package_docs ALL DEPENDS ${QMV_COMPRESSED_DOCS})
 install(FILES ${QMV_PACKAGING_DIR}/copyright ${QMV_PACKAGING_OUT}/changelog.Debian.gz
               ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/metrics.md
+              ${CMAKE_SOURCE_DIR}/docs/machines.md
         DESTINATION ${QMV_DOC_DIR})
 # Alerting rules for the metrics file, for a fleet's monitoring server.
 install(FILES ${QMV_PACKAGING_DIR}/qmv-orvesta.rules.yml DESTINATION ${QMV_DOC_DIR}/examples)
@@ -151,7 +154,7 @@ endif()
 # The autostart entry and the site's default settings live in /etc: a local
 # change survives an upgrade.
 file(WRITE ${QMV_PACKAGING_OUT}/conffiles
-     "/etc/qmv-orvesta/defaults.ini\n/etc/xdg/autostart/qmv-orvesta.desktop\n")
+     "/etc/qmv-orvesta/defaults.ini\n/etc/qmv-orvesta/sensors.conf\n/etc/xdg/autostart/qmv-orvesta.desktop\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${QMV_PACKAGING_OUT}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

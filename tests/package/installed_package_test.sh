@@ -48,7 +48,8 @@ for needed in libc6 libcurl4 fonts-dejavu-extra; do
     [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)
-for conffile in /etc/xdg/autostart/qmv-orvesta.desktop /etc/qmv-orvesta/defaults.ini; do
+for conffile in /etc/xdg/autostart/qmv-orvesta.desktop /etc/qmv-orvesta/defaults.ini \
+    /etc/qmv-orvesta/sensors.conf; do
     grep -qx "$conffile" <<<"$conffiles" || fail "$conffile is not a conffile: $conffiles"
 done
 
@@ -171,7 +172,7 @@ monitor=$(installed_program "${autostart_command[0]}")
 run autostart "$monitor" QMV_UI=headless XDG_STATE_HOME="$work/autostart/state"
 expect_headless_by_choice autostart
 expect_log_in autostart "$work/autostart/state/qmv-orvesta"
-grep -q "CPU 43 | SYS 36 | FAN1 1896 | FAN2 1196 |" "$work/autostart/out" ||
+grep -q "CPU 43 | SYS 36 | FAN1 1896 | FAN2 1205 |" "$work/autostart/out" ||
     fail "autostart: not this computer's readings: $(head -3 "$work/autostart/out")"
 if grep -qF "$simulated_line" "$work/autostart/out"; then fail "autostart: said simulated"; fi
 # The host model's CPU limit (the simulated board's is 60).

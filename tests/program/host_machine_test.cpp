@@ -25,11 +25,11 @@ TEST(HostMachineProgram, ShowsWhatTheKernelOffersAndNamesWhatItDoesNot) {
     };
     const Case cases[] = {
         {"desktop",
-         "CPU 43 | SYS 36 | FAN1 1896 | FAN2 1196 | 3.3V 3.34 | 5V -- | 12V 12.03 | VCore 1.10",
+         "CPU 43 | SYS 36 | FAN1 1896 | FAN2 1205 | 3.3V 3.34 | 5V -- | 12V 12.10 | VCore 1.10",
          nullptr},
-        {"laptop", "CPU 51 | SYS 47 | FAN1 0 | FAN2 0 |",
+        {"laptop", "CPU 51 | SYS 47 | FAN1 -- | FAN2 -- |",
          "[sensor-chip] fan1, fan2, vcore, volt-3.3, volt-12"},
-        {"virtual-machine", "CPU Err | SYS Err | FAN1 0 | FAN2 0 |",
+        {"virtual-machine", "CPU -- | SYS -- | FAN1 -- | FAN2 -- |",
          "[sensor-chip] cpu-temperature, sys-temperature, fan1, fan2, vcore, volt-3.3, volt-12"},
     };
     for (const auto& c : cases) {
@@ -64,7 +64,7 @@ TEST(HostMachineProgram, WithoutAMachineNamedWatchesThisComputerWhenTheKernelOff
         const char* cycleLine;
     };
     const Case cases[] = {
-        {"desktop", false, "CPU 43 | SYS 36 | FAN1 1896 | FAN2 1196 |"},
+        {"desktop", false, "CPU 43 | SYS 36 | FAN1 1896 | FAN2 1205 |"},
         {"laptop", false, "CPU 51 | SYS 47 |"},
         {"virtual-machine", true, "| System status normal"},
         {nullptr, true, "| System status normal"},

@@ -1,10 +1,31 @@
 #include "monitor/notify/mail/MailCourier.h"
 
+#include <signal.h>
+
 #include <exception>
 
 namespace qmv::monitor {
 
-MailCourier::MailCourier(platform::Application& app) : app_(app), thread_([this] { work(); }) {}
+namespace {
+
+// The mail thread takes no signal: the session's signals are the loop's to
+// read, and a signal the thread took would end the program by its default.
+// The thread inherits the mask it is started with, so nothing arrives before
+// it could block them itself.
+std::thread startWithoutSignals(std::function<void()> work) {
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    std::thread thread(std::move(work));
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return thread;
+}
+
+}  // namespace
+
+MailCourier::MailCourier(platform::Application& app)
+    : app_(app), thread_(startWithoutSignals([this] { work(); })) {}
 
 MailCourier::~MailCourier() {
     {
