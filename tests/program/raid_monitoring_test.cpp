@@ -163,9 +163,10 @@ TEST_F(RaidProgramTest, TwoVolumesMachineKeepsTheDegradedMirrorInView) {
     const auto log = linesWith(logText(), "RAID disk #1 unplugged");
     EXPECT_GE(log.size(), 3u);  // the alarm and each minute after it
     const std::string metrics = readFile(metricsFile);
-    EXPECT_NE(metrics.find("qmv_orvesta_raid_disk_state{disk=\"1\",state=\"unplugged\"} 4"),
+    EXPECT_NE(metrics.find("qmv_orvesta_raid_disk_state{disk=\"1\",state=\"unplugged\"} 1"),
               std::string::npos)
         << metrics;
+    EXPECT_NE(metrics.find("qmv_orvesta_raid_disk_state_code{disk=\"1\"} 4"), std::string::npos);
     EXPECT_NE(metrics.find("qmv_orvesta_raid_disk_alarm{disk=\"1\"} 1"), std::string::npos);
 }
 
