@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "BuildSettings.h"
@@ -128,6 +132,45 @@ TEST_F(AlarmMailProgramTest, CyclesGoOnWhileTheServerStalls) {
     }
     ASSERT_GE(seconds.size(), 8u) << out;
     for (std::size_t n = 1; n < seconds.size(); ++n) EXPECT_LE(seconds[n] - seconds[n - 1], 3);
+}
+
+// Under the window the failure's warning is a real modal box that nobody
+// closes here; monitoring goes on behind it. The CPU climbs from 20 to 80 °C
+// over the minute the run lasts: the last metrics file shows the end of the
+// climb only if cycles ran while the box was open (a cycle held by the box
+// would write its early reading when the session's end closes it).
+TEST_F(AlarmMailProgramTest, UnderTheWindowTheMetricsGoOnWhileTheWarningIsOpen) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display";
+    LoopbackSmtpServer server({"implicit", "refuse"});
+    writeSettings(server.port(), "12V Alarm Enable=1\n12V Max=5\n12V Min=0\n");
+    std::ifstream in(std::string(QMV_SOURCE_DIR) + "/machines/default/machine.conf");
+    std::ostringstream machine;
+    for (std::string line; std::getline(in, line);) {
+        machine << (line.rfind("cpu-temperature", 0) == 0 ? "cpu-temperature = ramp 20 80 60"
+                                                          : line)
+                << "\n";
+    }
+    folder.write("climb/machine.conf", machine.str());
+    const std::filesystem::path metricsFile = folder.path() / "qmv.prom";
+    auto vars = env(60000);
+    vars["QMV_UI"] = "fltk";
+    vars["QMV_DEBUG"] = "1";
+    vars["QMV_MACHINE"] = (folder.path() / "climb").string();
+    vars["QMV_METRICS_FILE"] = metricsFile.string();
+
+    ProgramRun run(kProgram, vars);
+    ASSERT_TRUE(run.waitFor("SMTP alarm mail not sent")) << run.output();
+    ASSERT_EQ(run.finish(), 0) << run.output();
+    // It ran in a window: no headless tray or message-box lines.
+    EXPECT_EQ(run.output().find("[tray]"), std::string::npos) << run.output();
+
+    std::ifstream metrics(metricsFile);
+    int cpu = 0;
+    const std::string name = "qmv_orvesta_temperature_celsius{sensor=\"cpu\"} ";
+    for (std::string line; std::getline(metrics, line);) {
+        if (line.rfind(name, 0) == 0) cpu = std::stoi(line.substr(name.size()));
+    }
+    EXPECT_GE(cpu, 75) << run.output();
 }
 
 }  // namespace
