@@ -13,7 +13,7 @@
 #include "machine/Machine.h"
 #include "monitor/driverpath/DriverSensorPath.h"
 #include "monitor/hardware/ChipCodes.h"
-#include "monitor/shell/ProcessState.h"
+#include "monitor/startup/ProcessState.h"
 
 namespace {
 

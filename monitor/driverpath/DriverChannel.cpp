@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "monitor/shell/ProcessState.h"
+#include "monitor/startup/ProcessState.h"
 #include "platform/debug/DebugOutput.h"
 
 namespace qmv::monitor {

@@ -4,7 +4,7 @@
 #include "monitor/engine/MonitorCycle.h"
 #include "monitor/engine/ShownStatus.h"
 #include "monitor/engine/VoltageLimit.h"
-#include "monitor/shell/StartupServices.h"
+#include "monitor/startup/StartupServices.h"
 
 namespace qmv::monitor {
 

@@ -4,7 +4,7 @@
 
 #include "monitor/engine/ShownStatus.h"
 #include "monitor/hardware/ChipCapabilities.h"
-#include "monitor/shell/StartupServices.h"
+#include "monitor/startup/StartupServices.h"
 #include "platform/text/Convert.h"
 
 namespace qmv::monitor {

@@ -15,7 +15,7 @@
 #include "monitor/hardware/ChipCapabilities.h"
 #include "monitor/settings/AppSettings.h"
 #include "monitor/settings/MessageTables.h"
-#include "monitor/shell/ProcessState.h"
+#include "monitor/startup/ProcessState.h"
 #include "platform/app/Application.h"
 
 namespace qmv::monitor {

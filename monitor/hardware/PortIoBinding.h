@@ -6,8 +6,8 @@
 
 #include "monitor/hardware/PortIoLibrary.h"
 #include "monitor/settings/MessageTables.h"
-#include "monitor/shell/ProcessState.h"
-#include "monitor/shell/StartupServices.h"
+#include "monitor/startup/ProcessState.h"
+#include "monitor/startup/StartupServices.h"
 
 namespace qmv::monitor {
 

@@ -12,7 +12,7 @@
 #include "monitor/metrics/MetricsFile.h"
 #include "monitor/metrics/MetricsSnapshot.h"
 #include "monitor/settings/AppSettings.h"
-#include "monitor/shell/ProcessState.h"
+#include "monitor/startup/ProcessState.h"
 #include "platform/clock/Clock.h"
 
 namespace qmv::monitor {

@@ -1,10 +1,12 @@
 #include "monitor/program/DriverPathWiring.h"
 
+#include "platform/ui/Types.h"
+
 namespace qmv::monitor {
 
 DriverPathWiring::DriverPathWiring(machine::Machine& pc, StartupServices& services,
                                    ProcessState& state, const LanguageTables& tables,
-                                   PortIoSensorPath& sensorPath)
+                                   SensorPathChoice& sensorPath)
     : sensorPath_(sensorPath) {
     pc.driverKernel().attachClock(services.clock());
     devices_.add(pc.driverKernel().kernel());

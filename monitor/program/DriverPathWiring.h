@@ -10,8 +10,8 @@
 #include "monitor/driverpath/DriverSensorPath.h"
 #include "monitor/hardware/IsaMonitorAccess.h"
 #include "monitor/hardware/IsaMonitorReaders.h"
-#include "monitor/hardware/PortIoSensorPath.h"
-#include "monitor/shell/MainForm.h"
+#include "monitor/hardware/SensorPathChoice.h"
+#include "monitor/startup/StartupSteps.h"
 #include "platform/devices/Device.h"
 
 namespace qmv::monitor {
@@ -19,7 +19,7 @@ namespace qmv::monitor {
 class DriverPathWiring {
   public:
     DriverPathWiring(machine::Machine& pc, StartupServices& services, ProcessState& state,
-                     const LanguageTables& tables, PortIoSensorPath& sensorPath);
+                     const LanguageTables& tables, SensorPathChoice& sensorPath);
 
     // Adds closing the driver handle to the release step.
     void fill(StartupSteps& steps);
@@ -27,7 +27,7 @@ class DriverPathWiring {
     DriverChannel* channel() { return driverPath_->channel(); }
 
   private:
-    PortIoSensorPath& sensorPath_;
+    SensorPathChoice& sensorPath_;
     platform::DeviceRegistry devices_;
     std::unique_ptr<IsaMonitorAccess> isaAccess_;
     std::unique_ptr<IsaMonitorReaders> isaReaders_;

@@ -10,7 +10,7 @@
 #include "machine/Machine.h"
 #include "monitor/program/DriverPathWiring.h"
 #include "monitor/raid/RaidMonitor.h"
-#include "monitor/shell/MainForm.h"
+#include "monitor/startup/StartupSteps.h"
 #include "platform/devices/Device.h"
 
 namespace qmv::monitor {

@@ -8,7 +8,7 @@
 #include "machine/Machine.h"
 #include "machine/timeline/LiveReadings.h"
 #include "monitor/hardware/KernelSensorPath.h"
-#include "monitor/hardware/PortIoSensorPath.h"
+#include "monitor/hardware/SensorPathChoice.h"
 #include "monitor/metrics/MetricsExport.h"
 #include "monitor/notify/mail/AlarmMail.h"
 #include "monitor/program/DriverPathWiring.h"
@@ -97,7 +97,7 @@ int runProgram(const platform::RunEnvironment& env) {
     monitor::AppSettings settings;
     monitor::LanguageTables tables;
     // Sensors through the port-I/O library.
-    monitor::PortIoSensorPath sensorPath(tables);
+    monitor::SensorPathChoice sensorPath(tables);
     monitor::StartupSteps steps;
     steps.simulatedReadings = chosen.simulated;
     sensorPath.fill(steps);

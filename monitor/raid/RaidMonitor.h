@@ -13,8 +13,8 @@
 #include "monitor/raid/SteelVineStep.h"
 #include "monitor/settings/AppSettings.h"
 #include "monitor/settings/MessageTables.h"
-#include "monitor/shell/ProcessState.h"
-#include "monitor/shell/StartupServices.h"
+#include "monitor/startup/ProcessState.h"
+#include "monitor/startup/StartupServices.h"
 
 namespace qmv::monitor {
 

@@ -13,7 +13,7 @@
 #include "monitor/history/ChartView.h"
 #include "monitor/history/SessionBuffer.h"
 #include "monitor/settings/AppSettings.h"
-#include "monitor/shell/StartupServices.h"
+#include "monitor/startup/StartupServices.h"
 
 namespace qmv::monitor {
 

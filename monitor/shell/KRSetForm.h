@@ -11,8 +11,8 @@
 #include "monitor/notify/mail/TestMail.h"
 #include "monitor/settings/AppSettings.h"
 #include "monitor/settings/MessageTables.h"
-#include "monitor/shell/ProcessState.h"
-#include "monitor/shell/StartupServices.h"
+#include "monitor/startup/ProcessState.h"
+#include "monitor/startup/StartupServices.h"
 
 namespace qmv::monitor {
 

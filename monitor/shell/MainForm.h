@@ -14,31 +14,13 @@
 #include "monitor/settings/AppSettings.h"
 #include "monitor/settings/MessageTables.h"
 #include "monitor/settings/Wcdescomp.h"
-#include "monitor/shell/ProcessState.h"
-#include "monitor/shell/StartupServices.h"
 #include "monitor/shell/TrayIcon.h"
+#include "monitor/startup/ProcessState.h"
+#include "monitor/startup/StartupServices.h"
+#include "monitor/startup/StartupSteps.h"
 #include "platform/ui/WindowMessage.h"
 
 namespace qmv::monitor {
-
-// Start-up steps that the hardware and RAID subsystems fill in. Each
-// returns false when the program must end (its message is shown already).
-struct StartupSteps {
-    std::function<bool(StartupServices&, ProcessState&)> bindPortIo;
-    std::function<bool(StartupServices&, ProcessState&)> detectSensors;
-    // Chooses the RAID backend; may hide the RAID tab and switch RAID monitoring off.
-    std::function<void(StartupServices&, ProcessState&, TMainFormDesign&)> selectRaidBackend;
-    // Frees the libraries and handles of the steps above on close.
-    std::function<void(ProcessState&)> releaseHardware;
-    // What the monitor cycle reads and where its RAID step goes.
-    SensorSampler readSensors;
-    std::function<void(MonitorCycle&)> raidStep;
-    // After each cycle, once its line is printed: the metrics file.
-    std::function<void()> cycleDone;
-    // The readings come from a simulated board: the window's caption, the
-    // tray tip and the first headless line say so.
-    bool simulatedReadings = false;
-};
 
 class THistoryForm;
 

@@ -6,7 +6,7 @@
 #include "machine/Machine.h"
 #include "monitor/driverpath/DriverSensorPath.h"
 #include "monitor/hardware/ChipCodes.h"
-#include "monitor/shell/ProcessState.h"
+#include "monitor/startup/ProcessState.h"
 #include "tests/support/TempFolder.h"
 
 namespace qmv::test {

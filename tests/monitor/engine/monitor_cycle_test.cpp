@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "monitor/shell/StartupServices.h"
+#include "monitor/startup/StartupServices.h"
 #include "tests/monitor/engine/CycleFixture.h"
 
 namespace qmv::monitor {

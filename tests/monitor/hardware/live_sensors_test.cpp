@@ -8,7 +8,7 @@
 
 #include "machine/Machine.h"
 #include "monitor/hardware/ChipCodes.h"
-#include "monitor/hardware/PortIoSensorPath.h"
+#include "monitor/hardware/SensorPathChoice.h"
 #include "platform/SystemServices.h"
 #include "tests/monitor/engine/CycleFixture.h"
 #include "tests/support/SysfsTree.h"
@@ -65,7 +65,7 @@ class LiveSensorsCycle : public test_support::CycleFixture {
     platform::DlModuleLoader modules{host.program.parent_path()};
     platform::SystemServices system{nullptr, &modules};
     StartupServices services{host, os, p.app, &system};
-    PortIoSensorPath path{tables};
+    SensorPathChoice path{tables};
 };
 
 TEST_F(LiveSensorsCycle, ShowsTheTreesValuesAndAlarmsWhenOneCrossesItsLimit) {

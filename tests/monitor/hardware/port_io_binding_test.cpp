@@ -8,7 +8,7 @@
 #include "machine/Machine.h"
 #include "monitor/hardware/ChipCodes.h"
 #include "monitor/hardware/PortIoBinding.h"
-#include "monitor/hardware/PortIoSensorPath.h"
+#include "monitor/hardware/SensorPathChoice.h"
 #include "platform/SystemServices.h"
 #include "platform/debug/DebugOutput.h"
 #include "tests/support/FakeSystem.h"
@@ -185,7 +185,7 @@ TEST_F(PortIoStartup, ProbesPickTheChipThatAnswers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.machine);
         useMachine(std::string(QMV_SOURCE_DIR) + "/machines/" + c.machine);
-        PortIoSensorPath path(tables);
+        SensorPathChoice path(tables);
         std::string debug;
         auto previous = platform::setDebugSink([&](std::string_view t) { debug += t; });
         ASSERT_TRUE(path.bind(services, state));
@@ -200,7 +200,7 @@ TEST_F(PortIoStartup, ProbesPickTheChipThatAnswers) {
 
 TEST_F(PortIoStartup, SensorPathReadsTheBoardsTimelines) {
     useMachine(std::string(QMV_SOURCE_DIR) + "/machines/isa-board");
-    PortIoSensorPath path(tables);
+    SensorPathChoice path(tables);
     ASSERT_TRUE(path.bind(services, state));
     ASSERT_TRUE(path.detect(services, state));
     ASSERT_EQ(state.ChipCode, chip::kIsaMonitor);
@@ -216,7 +216,7 @@ TEST_F(PortIoStartup, SensorPathReadsTheBoardsTimelines) {
 
 TEST_F(PortIoStartup, DriverPathSeamDecidesWhenNeitherProbeAnswers) {
     useMachine(std::string(QMV_SOURCE_DIR) + "/machines/no-sensor-chip");
-    PortIoSensorPath path(tables);
+    SensorPathChoice path(tables);
     path.setDriverDetection([](int& code) {
         code = chip::kDriver0410;
         return false;  // as when no driver chip answers in time

@@ -15,13 +15,13 @@
 #include "monitor/hardware/SensorPath.h"
 #include "monitor/hardware/SmbusPortHost.h"
 #include "monitor/settings/MessageTables.h"
-#include "monitor/shell/MainForm.h"
+#include "monitor/startup/StartupSteps.h"
 
 namespace qmv::monitor {
 
-class PortIoSensorPath {
+class SensorPathChoice {
   public:
-    explicit PortIoSensorPath(const LanguageTables& tables) : tables_(tables) {}
+    explicit SensorPathChoice(const LanguageTables& tables) : tables_(tables) {}
 
     // Steps bindPortIo, detectSensors, releaseHardware and readSensors.
     void fill(StartupSteps& steps);

@@ -1,4 +1,4 @@
-#include "monitor/hardware/PortIoSensorPath.h"
+#include "monitor/hardware/SensorPathChoice.h"
 
 #include "monitor/hardware/BankedChipReaders.h"
 #include "monitor/hardware/ChipCapabilities.h"
@@ -8,18 +8,18 @@
 
 namespace qmv::monitor {
 
-void PortIoSensorPath::fill(StartupSteps& steps) {
+void SensorPathChoice::fill(StartupSteps& steps) {
     steps.bindPortIo = [this](StartupServices& s, ProcessState& st) { return bind(s, st); };
     steps.detectSensors = [this](StartupServices& s, ProcessState& st) { return detect(s, st); };
     steps.releaseHardware = [this](ProcessState&) { release(); };
     steps.readSensors = [this](int, SensorGroup group) { return read(group); };
 }
 
-bool PortIoSensorPath::bind(StartupServices& services, ProcessState& state) {
+bool SensorPathChoice::bind(StartupServices& services, ProcessState& state) {
     return bindPortIo(services, state, tables_, library_);
 }
 
-bool PortIoSensorPath::detect(StartupServices& services, ProcessState& state) {
+bool SensorPathChoice::detect(StartupServices& services, ProcessState& state) {
     if (kernelPath_) {
         state.ChipCode = chip::kKernelSensors;
         state.AbsentReadings = static_cast<ItemSet>(kAllItems & ~kernelPath_->detect());
@@ -50,12 +50,12 @@ bool PortIoSensorPath::detect(StartupServices& services, ProcessState& state) {
     return true;
 }
 
-void PortIoSensorPath::release() {
+void SensorPathChoice::release() {
     chosen_ = nullptr;
     library_.release();
 }
 
-SensorReadings PortIoSensorPath::read(SensorGroup group) {
+SensorReadings SensorPathChoice::read(SensorGroup group) {
     return chosen_ != nullptr ? chosen_->read(group) : SensorReadings{};
 }
 
