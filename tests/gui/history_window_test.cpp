@@ -17,6 +17,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/ui/fltk/FltkBackend.h"
 #include "platform/ui/fltk/FltkInclude.h"
+#include "tests/gui/WindowedMonitorRig.h"
 #include "tests/support/FakeSystem.h"
 
 namespace qmv::monitor {
@@ -59,14 +60,8 @@ CsvValues readCsv(const std::filesystem::path& folder, int& files) {
     return values;
 }
 
-class HistoryWindowTest : public ::testing::Test {
+class HistoryWindowTest : public WindowedMonitorRig {
   protected:
-    HistoryWindowTest() {
-        app.setBackend(&backend);
-        app.title = "QMV ORVESTA";
-        test::installLanguageFiles(host.program.parent_path());
-    }
-
     // A virtual week of monitoring at one cycle a minute and one log line
     // every ten minutes; a new file each day, the locale's date separator changed on
     // the fourth day, the monitor stopped for three hours on the fifth.
@@ -122,18 +117,6 @@ class HistoryWindowTest : public ::testing::Test {
         app.runFor(100);
     }
 
-    test::TempFolder folder;
-    test::FakeHost host{folder};
-    test::FakeOs os;
-    platform::FltkBackend backend;
-    platform::VirtualClock clock{0};
-    platform::Application app{clock, backend.events()};
-    StartupServices services{host, os, app};
-    ProcessState state;
-    AppSettings settings;
-    LanguageTables tables;
-    StartupSteps steps;
-    platform::Form root{nullptr, "Application", "TApplication"};
     TMainForm* main = nullptr;
     THistoryForm* history = nullptr;
     unsigned samples_ = 0;

@@ -18,6 +18,7 @@
 #include "platform/ui/Timer.h"
 #include "platform/ui/fltk/FltkBackend.h"
 #include "platform/ui/fltk/FltkInclude.h"
+#include "tests/gui/WindowedMonitorRig.h"
 #include "tests/support/FakeSystem.h"
 
 namespace qmv::monitor {
@@ -36,14 +37,8 @@ void typeKey(Fl_Window* window, int keysym, const char* text) {
     Fl::handle(FL_KEYBOARD, window);
 }
 
-class SettingsDialogWindowTest : public ::testing::Test {
+class SettingsDialogWindowTest : public WindowedMonitorRig {
   protected:
-    SettingsDialogWindowTest() {
-        app.setBackend(&backend);
-        app.title = "QMV ORVESTA";
-        test::installLanguageFiles(host.program.parent_path());
-    }
-
     // Replaces what the edit shows with text, typed key by key.
     void retype(platform::Edit& edit, const std::string& text) {
         auto* window = dynamic_cast<Fl_Window*>(backend.widgetOf(*edit.form()));
@@ -98,18 +93,6 @@ class SettingsDialogWindowTest : public ::testing::Test {
 
     int boxesAnswered = 0;
     std::string boxTexts;
-    test::TempFolder folder;
-    test::FakeHost host{folder};
-    test::FakeOs os;
-    platform::FltkBackend backend;
-    platform::VirtualClock clock{0};
-    platform::Application app{clock, backend.events()};
-    StartupServices services{host, os, app};
-    ProcessState state;
-    AppSettings settings;
-    LanguageTables tables;
-    StartupSteps steps;
-    platform::Form root{nullptr, "Application", "TApplication"};
 };
 
 TEST_F(SettingsDialogWindowTest, SetupChangesDetectTimeAndALimitOfTheRunningMonitor) {
