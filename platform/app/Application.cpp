@@ -17,6 +17,10 @@ namespace qmv::platform {
 namespace {
 Application* g_current = nullptr;
 constexpr int64_t kNoDeadline = INT64_MAX;
+// On a virtual clock the loop jumps from timer to timer far faster than
+// real time; it looks at the outside world (signals, sockets, the display)
+// this often in real time rather than at every jump.
+constexpr int64_t kVirtualLookEveryMs = 5;
 }  // namespace
 
 Application::Application(Clock& clock, EventSource& events) : clock_(clock), events_(events) {
@@ -63,6 +67,7 @@ void Application::handleEvent(const std::function<void()>& handler) {
 void Application::post(std::function<void()> message) {
     const std::lock_guard lock(postedLock_);
     posted_.push_back(std::move(message));
+    anyPosted_.store(true, std::memory_order_release);
 }
 
 void Application::postFromThread(std::function<void()> message) {
@@ -82,12 +87,14 @@ bool Application::anyPosted() const {
 }
 
 bool Application::dispatchPosted() {
+    if (!anyPosted_.load(std::memory_order_acquire)) return false;
     std::function<void()> message;
     {
         const std::lock_guard lock(postedLock_);
         if (posted_.empty()) return false;
         message = std::move(posted_.front());
         posted_.pop_front();
+        if (posted_.empty()) anyPosted_.store(false, std::memory_order_release);
     }
     handleEvent(message);
     return true;
@@ -104,7 +111,6 @@ Timer* Application::nextDueTimer() const {
 void Application::fireTimer(Timer& timer) {
     // Re-arm from now: a late or slow tick never queues a burst of ticks.
     timer.setDueAt(clock_.monotonicMs() + timer.interval());
-    ++timerTicks_;
     handleEvent([&timer] { timer.tick(); });
 }
 
@@ -119,13 +125,13 @@ void Application::step(int64_t deadlineMs) {
     const int64_t wakeAt = std::min(next != nullptr ? next->dueAt() : kNoDeadline, deadlineMs);
     if (clock_.isVirtual()) {
         // Virtual time: take what the outside world has, then jump ahead.
-        if (events_.wait(0)) return;
+        if (timeToLookOutside() && lookOutside(0)) return;
         if (outsideWork_ > 0) {
             waitOnOutsideWork(wakeAt);
             return;
         }
         if (wakeAt == kNoDeadline) {
-            events_.wait(-1);
+            lookOutside(-1);
             return;
         }
         clock_.advanceTo(wakeAt);
@@ -134,7 +140,7 @@ void Application::step(int64_t deadlineMs) {
     const int timeout = wakeAt == kNoDeadline
                             ? -1
                             : static_cast<int>(std::clamp<int64_t>(wakeAt - now, 0, INT_MAX));
-    events_.wait(timeout);
+    lookOutside(timeout);
 }
 
 // Waits for real, and moves the virtual clock on by the real time that
@@ -145,9 +151,21 @@ void Application::waitOnOutsideWork(int64_t wakeAt) {
     const int timeout = wakeAt == kNoDeadline
                             ? -1
                             : static_cast<int>(std::clamp<int64_t>(wakeAt - now, 0, INT_MAX));
-    events_.wait(timeout);
+    lookOutside(timeout);
     const int64_t passed = realTime_.monotonicMs() - realStart;
     clock_.advanceTo(std::min(wakeAt, now + passed));
+}
+
+// Lines the backend holds go out before the loop looks or waits, so a
+// reader sees each one no later than the loop's next look.
+bool Application::lookOutside(int timeoutMs) {
+    if (backend_ != nullptr) backend_->flushLines();
+    lastLookMs_ = realTime_.monotonicMs();
+    return events_.wait(timeoutMs);
+}
+
+bool Application::timeToLookOutside() const {
+    return realTime_.monotonicMs() - lastLookMs_ >= kVirtualLookEveryMs;
 }
 
 void Application::run() {
@@ -158,7 +176,7 @@ void Application::processMessages() {
     for (;;) {
         if (terminated_) return;
         if (dispatchPosted()) continue;
-        if (events_.wait(0)) continue;
+        if (lookOutside(0)) continue;
         Timer* next = nextDueTimer();
         if (next != nullptr && next->dueAt() <= clock_.monotonicMs()) {
             fireTimer(*next);

@@ -3,6 +3,7 @@
 // without catch-up; the loop sleeps on the event source until the next timer.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -86,6 +87,8 @@ class Application {
     Timer* nextDueTimer() const;
     void fireTimer(Timer& timer);
     void waitOnOutsideWork(int64_t wakeAt);
+    bool lookOutside(int timeoutMs);
+    bool timeToLookOutside() const;
     void drainWakeUps();
 
     Clock& clock_;
@@ -93,13 +96,17 @@ class Application {
     UiBackend* backend_ = nullptr;
     mutable std::mutex postedLock_;
     std::deque<std::function<void()>> posted_;
+    // Set while posted_ holds a message: the loop's turns need no lock
+    // while nothing is posted.
+    std::atomic<bool> anyPosted_ = false;
     // Written by postFromThread, watched by the event source.
     int wakeFd_ = -1;
     int outsideWork_ = 0;
     RealClock realTime_;
+    // When the loop last looked at the outside world (real milliseconds).
+    int64_t lastLookMs_ = INT64_MIN / 2;
     std::vector<Timer*> armed_;
     bool terminated_ = false;
-    uint64_t timerTicks_ = 0;
 };
 
 }  // namespace qmv::platform

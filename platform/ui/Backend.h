@@ -83,6 +83,9 @@ class UiBackend {
     virtual ScreenInfo screen() = 0;
     // One line of program status for people watching without windows.
     virtual void statusLine(const std::string& line) = 0;
+    // Sends on the status lines held since the last call; the loop calls it
+    // before it looks at the outside world or waits.
+    virtual void flushLines() {}
     // Tray icon: called with the new state after every change.
     virtual void trayChanged(const TrayIconState& state) = 0;
     virtual void popupMenu(PopupMenu& menu, int x, int y) = 0;

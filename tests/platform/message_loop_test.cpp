@@ -2,10 +2,15 @@
 // forms and the tick counter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/ui/Form.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/Types.h"
 #include "tests/support/TestPlatform.h"
 
 namespace qmv::platform {
@@ -115,6 +120,49 @@ TEST(MessageLoop, CloseQueryCanRefuse) {
     main.onCloseQuery = [](Form&, bool& canClose) { canClose = false; };
     EXPECT_FALSE(main.close());
     EXPECT_TRUE(main.visible());
+}
+
+// A stream buffer that counts the flushes reaching it.
+class FlushCounter : public std::stringbuf {
+  public:
+    int flushes = 0;
+
+  protected:
+    int sync() override {
+        ++flushes;
+        return std::stringbuf::sync();
+    }
+};
+
+TEST(MessageLoop, StatusLinesGoOutTogetherWhenTheLoopLooksOutsideNotOneWriteALine) {
+    VirtualClock clock;
+    FlushCounter buffer;
+    std::ostream out(&buffer);
+    HeadlessBackend ui(out);
+    Application app(clock, ui.events());
+    app.setBackend(&ui);
+    ui.statusLine("first");
+    ui.statusLine("second");
+    EXPECT_EQ(buffer.flushes, 0);
+    app.processMessages();
+    EXPECT_EQ(buffer.flushes, 1);
+    EXPECT_EQ(buffer.str(), "first\nsecond\n");
+
+    Form owner(nullptr, "F", "TForm");
+    auto& timer = owner.make<Timer>("T", 1500, true);
+    timer.setOnTimer([&](Timer&) { ui.statusLine("cycle"); });
+    app.runFor(3600 * 1000);
+    app.processMessages();
+    const std::string all = buffer.str();
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 2 + 2400);
+    // A virtual hour goes out in a few blocks, far fewer than its lines.
+    EXPECT_LT(buffer.flushes, 1200);
+
+    // A message box for the journal goes out at once: the journal needs it.
+    const int before = buffer.flushes;
+    HeadlessBackend journal(out, LineOutput::Journal);
+    journal.messageBox("Fan stopped", "QMV ORVESTA", mb::Ok | mb::IconWarning);
+    EXPECT_EQ(buffer.flushes, before + 1);
 }
 
 TEST(Clock, TickCountWrapsAt32Bits) {

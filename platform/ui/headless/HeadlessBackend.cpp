@@ -44,7 +44,11 @@ int HeadlessBackend::messageBox(const std::string& text, const std::string& capt
 }
 
 void HeadlessBackend::statusLine(const std::string& line) {
-    if (everyLine()) out_ << line << std::endl;
+    if (everyLine()) out_ << line << '\n';
+}
+
+void HeadlessBackend::flushLines() {
+    out_.flush();
 }
 
 // Blinking is reported at its start and its end, not with every blink.
@@ -61,7 +65,7 @@ void HeadlessBackend::trayChanged(const TrayIconState& state) {
     } else if (!state.blinking && state.iconShown != before.iconShown) {
         change = state.iconShown ? "icon" : "dark";
     }
-    if (change != nullptr && everyLine()) out_ << "[tray] " << change << std::endl;
+    if (change != nullptr && everyLine()) out_ << "[tray] " << change << '\n';
 }
 
 std::optional<std::string> HeadlessBackend::fileDialog(const FileDialogRequest& request) {

@@ -4,6 +4,10 @@
 // Message boxes take a documented default answer: Yes for a Yes/No question,
 // OK otherwise; file dialogs are cancelled.
 //
+// Status lines and tray changes are held until the loop next looks at the
+// outside world (at once on the real clock, every few milliseconds of real
+// time on a virtual one): a virtual week writes its lines in large blocks.
+//
 // For the journal (LineOutput::Journal) only the message boxes are printed,
 // with a priority by their icon; status lines, tray changes and file dialogs
 // are not, as the program writes its own events there.
@@ -29,6 +33,7 @@ class HeadlessBackend final : public UiBackend {
     int messageBox(const std::string& text, const std::string& caption, unsigned flags) override;
     ScreenInfo screen() override { return screen_; }
     void statusLine(const std::string& line) override;
+    void flushLines() override;
     void trayChanged(const TrayIconState& state) override;
     void popupMenu(PopupMenu& menu, int x, int y) override;
     std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
