@@ -16,20 +16,14 @@ bool PortSpace::attach(uint16_t first, uint32_t count, PortDevice& device) {
     return true;
 }
 
-PortDevice* PortSpace::owner(uint16_t port) const {
-    for (const auto& r : ranges_) {
-        if (port >= r.first && port < r.first + r.count) return r.device;
+PortDevice* PortSpace::search(uint16_t port) {
+    for (const Range& r : ranges_) {
+        if (r.holds(port)) {
+            last_ = r;
+            return r.device;
+        }
     }
     return nullptr;
-}
-
-uint8_t PortSpace::read(uint16_t port) {
-    PortDevice* device = owner(port);
-    return device != nullptr ? device->readPort(port) : kFloatingBus;
-}
-
-void PortSpace::write(uint16_t port, uint8_t value) {
-    if (PortDevice* device = owner(port)) device->writePort(port, value);
 }
 
 void PortSpace::markSteady(uint16_t first, uint32_t count) {

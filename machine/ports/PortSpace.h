@@ -17,8 +17,16 @@ class PortSpace {
     // a claimed one or runs past the end of the space.
     bool attach(uint16_t first, uint32_t count, PortDevice& device);
 
-    uint8_t read(uint16_t port);
-    void write(uint16_t port, uint8_t value);
+    // Every port access of a run passes here: the device of the last
+    // access is tried first, as a driver talks to one device for many
+    // accesses in a row.
+    uint8_t read(uint16_t port) {
+        PortDevice* device = owner(port);
+        return device != nullptr ? device->readPort(port) : kFloatingBus;
+    }
+    void write(uint16_t port, uint8_t value) {
+        if (PortDevice* device = owner(port)) device->writePort(port, value);
+    }
 
     // Marks ports whose reads have no side effect and whose values change
     // only through port writes, so a poll loop on them that only a timer can
@@ -28,13 +36,17 @@ class PortSpace {
 
   private:
     struct Range {
-        uint16_t first;
-        uint32_t count;
-        PortDevice* device;
+        uint16_t first = 0;
+        uint32_t count = 0;
+        PortDevice* device = nullptr;
+
+        bool holds(uint16_t port) const { return static_cast<uint32_t>(port - first) < count; }
     };
-    PortDevice* owner(uint16_t port) const;
+    PortDevice* owner(uint16_t port) { return last_.holds(port) ? last_.device : search(port); }
+    PortDevice* search(uint16_t port);
 
     std::vector<Range> ranges_;
+    Range last_;
     struct SteadyRange {
         uint16_t first;
         uint32_t count;

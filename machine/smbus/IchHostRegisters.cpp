@@ -4,38 +4,6 @@ namespace qmv::machine {
 
 using namespace ich_smbus;
 
-uint8_t IchHostRegisters::readStatus() {
-    if (options_.stuckBusy) return static_cast<uint8_t>(status_ | kHostBusy);
-    if (busyReadsLeft_ > 0) {
-        // The transaction finishes after the program has watched it for a while.
-        if (--busyReadsLeft_ == 0) {
-            status_ = static_cast<uint8_t>((status_ & ~kHostBusy) | resultBits_);
-        }
-    }
-    return status_;
-}
-
-uint8_t IchHostRegisters::read(uint8_t offset) {
-    switch (offset) {
-        case kStatus:
-            return readStatus();
-        case kControl:
-            return static_cast<uint8_t>(control_ & ~kStart);  // start reads back clear
-        case kCommand:
-            return command_;
-        case kAddress:
-            return address_;
-        case kData0:
-            return data0_;
-        case kData1:
-            return data1_;
-        case kBlockData:
-            return blockData_;
-        default:
-            return 0x00;
-    }
-}
-
 std::optional<IchBusStep> IchHostRegisters::write(uint8_t offset, uint8_t value) {
     switch (offset) {
         case kStatus: {

@@ -68,7 +68,28 @@ class IchHostRegisters {
   public:
     explicit IchHostRegisters(IchHostOptions options) : options_(options) {}
 
-    uint8_t read(uint8_t offset);
+    // Read on every poll of a transaction, so kept where callers inline it.
+    uint8_t read(uint8_t offset) {
+        switch (offset) {
+            case ich_smbus::kStatus:
+                return readStatus();
+            case ich_smbus::kControl:
+                return static_cast<uint8_t>(control_ &
+                                            ~ich_smbus::kStart);  // start reads back clear
+            case ich_smbus::kCommand:
+                return command_;
+            case ich_smbus::kAddress:
+                return address_;
+            case ich_smbus::kData0:
+                return data0_;
+            case ich_smbus::kData1:
+                return data1_;
+            case ich_smbus::kBlockData:
+                return blockData_;
+            default:
+                return 0x00;
+        }
+    }
     std::optional<IchBusStep> write(uint8_t offset, uint8_t value);
 
     // A byte or word transaction, or a block that found nobody, ended:
@@ -82,7 +103,14 @@ class IchHostRegisters {
     void blockByteSent(bool acknowledged);
 
   private:
-    uint8_t readStatus();
+    uint8_t readStatus() {
+        if (options_.stuckBusy) return static_cast<uint8_t>(status_ | ich_smbus::kHostBusy);
+        // The transaction finishes after the program has watched it for a while.
+        if (busyReadsLeft_ > 0 && --busyReadsLeft_ == 0) {
+            status_ = static_cast<uint8_t>((status_ & ~ich_smbus::kHostBusy) | resultBits_);
+        }
+        return status_;
+    }
     bool busy() const { return (status_ & ich_smbus::kHostBusy) != 0; }
 
     IchHostOptions options_;

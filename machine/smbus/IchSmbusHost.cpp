@@ -14,10 +14,6 @@ IchHostOptions IchSmbusHost::options(const DescriptionSection& s, uint8_t defaul
     return o;
 }
 
-uint8_t IchSmbusHost::readPort(uint16_t port) {
-    return registers_.read(static_cast<uint8_t>(port - base_));
-}
-
 void IchSmbusHost::writePort(uint16_t port, uint8_t value) {
     const auto step = registers_.write(static_cast<uint8_t>(port - base_), value);
     if (!step) return;

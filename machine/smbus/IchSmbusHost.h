@@ -29,7 +29,9 @@ class IchSmbusHost final : public PortDevice {
     static IchHostOptions options(const DescriptionSection& section, uint8_t defaultBusyPolls);
 
     uint16_t base() const { return base_; }
-    uint8_t readPort(uint16_t port) override;
+    uint8_t readPort(uint16_t port) override {
+        return registers_.read(static_cast<uint8_t>(port - base_));
+    }
     void writePort(uint16_t port, uint8_t value) override;
 
   private:
