@@ -1,6 +1,8 @@
 // Per-item alarm evaluation of the monitor cycle: three consecutive samples
 // outside the window raise an item; temperatures and fans then stay latched
 // until the reading is back inside the window by the tolerance.
+#include <algorithm>
+
 #include "monitor/engine/MonitorCycle.h"
 #include "monitor/engine/ShownStatus.h"
 #include "monitor/engine/VoltageLimit.h"
@@ -134,7 +136,19 @@ void MonitorCycle::evaluateVoltage(const VoltageItem& item, float v) {
 
 // A limit that is not a number ends the program after saying so.
 float MonitorCycle::voltageLimit(const std::string& text) {
+    auto known = std::find_if(readLimits_.begin(), readLimits_.end(),
+                              [&text](const ReadLimit& l) { return l.setting == &text; });
+    if (known != readLimits_.end() && known->text == text &&
+        known->decimal == settings_.LocaleDecimal) {
+        return known->value;
+    }
     if (const auto value = parseVoltageLimit(text, settings_.LocaleDecimal)) {
+        ReadLimit read{&text, text, settings_.LocaleDecimal, static_cast<float>(*value)};
+        if (known != readLimits_.end()) {
+            *known = std::move(read);
+        } else {
+            readLimits_.push_back(std::move(read));
+        }
         return static_cast<float>(*value);
     }
     app_.messageBox(tables_.message(kMsgVoltageLimitNotANumber), tables_.title(kTitleWarning),

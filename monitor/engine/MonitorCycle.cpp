@@ -1,8 +1,7 @@
 #include "monitor/engine/MonitorCycle.h"
 
-#include <charconv>
-
 #include "monitor/engine/ShownStatus.h"
+#include "monitor/engine/TwoDecimals.h"
 #include "monitor/hardware/ChipCapabilities.h"
 #include "monitor/startup/StartupServices.h"
 #include "platform/text/Convert.h"
@@ -51,12 +50,6 @@ void show(platform::Label& label, const std::string& text) {
 void show(platform::Label& label, const std::string& text, platform::Color colour) {
     label.setCaption(text);
     setFontColor(label, colour);
-}
-
-std::string twoDecimals(float v) {
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2);
-    return ec == std::errc{} ? std::string(text, end) : std::string(kFailedCaption);
 }
 
 // Clears the cycle flag however the cycle ends.

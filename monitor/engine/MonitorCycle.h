@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "monitor/engine/AlarmState.h"
 #include "monitor/engine/DataLog.h"
@@ -107,6 +108,15 @@ class MonitorCycle {
     platform::Application& app_;
     // The latest readings; a failed read leaves its value here (see sampling).
     SensorReadings readings_;
+    // The voltage limits as last read, by their setting: read every cycle,
+    // they change only with the settings.
+    struct ReadLimit {
+        const std::string* setting;
+        std::string text;
+        std::string decimal;
+        float value;
+    };
+    std::vector<ReadLimit> readLimits_;
     bool running_ = false;
 };
 

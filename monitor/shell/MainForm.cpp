@@ -1,7 +1,5 @@
 #include "monitor/shell/MainForm.h"
 
-#include <cstdio>
-
 #include "interface/MonitorMessages.h"
 #include "monitor/hardware/ChipCodes.h"
 #include "monitor/settings/Language.h"
@@ -416,15 +414,32 @@ std::string TMainForm::raidLine() const {
 void TMainForm::printCycleLine() {
     auto* backend = services_.app.backend();
     if (backend == nullptr) return;
-    auto shown = [](const platform::Label* label) { return label->caption(); };
     const platform::LocalTime t = services_.clock().localTime();
-    char stamp[16];
-    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d ", t.hour, t.minute, t.second);
-    std::string line = stamp + std::string("CPU ") + shown(CPUTemperture_Lbl) + " | SYS " +
-                       shown(SYSTemperture_Lbl) + " | FAN1 " + shown(FAN1RPM_Lbl) + " | FAN2 " +
-                       shown(FAN2RPM_Lbl) + " | 3.3V " + shown(V3_Lbl) + " | 5V " + shown(V5_Lbl) +
-                       " | 12V " + shown(V12_Lbl) + " | VCore " + shown(VCore_Lbl) + raidLine() +
-                       " | " + Message_Lbl->caption();
+    // One line a cycle for the whole run: built in place, not from temporaries.
+    std::string line;
+    line.reserve(160);
+    auto twoDigits = [&line](int part, char after) {
+        line += static_cast<char>('0' + part / 10 % 10);
+        line += static_cast<char>('0' + part % 10);
+        line += after;
+    };
+    twoDigits(t.hour, ':');
+    twoDigits(t.minute, ':');
+    twoDigits(t.second, ' ');
+    auto field = [&line](const char* name, const platform::Label* label) {
+        line += name;
+        line += label->caption();
+    };
+    field("CPU ", CPUTemperture_Lbl);
+    field(" | SYS ", SYSTemperture_Lbl);
+    field(" | FAN1 ", FAN1RPM_Lbl);
+    field(" | FAN2 ", FAN2RPM_Lbl);
+    field(" | 3.3V ", V3_Lbl);
+    field(" | 5V ", V5_Lbl);
+    field(" | 12V ", V12_Lbl);
+    field(" | VCore ", VCore_Lbl);
+    if (settings_.RaidMonitorEnable) line += raidLine();
+    field(" | ", Message_Lbl);
     backend->statusLine(line);
 }
 

@@ -18,8 +18,15 @@ int64_t steadyNs() {
 LocalTime Clock::localTime() const {
     const int64_t wall = wallMs();
     const time_t seconds = static_cast<time_t>(wall / 1000);
-    tm parts{};
-    localtime_r(&seconds, &parts);
+    // A cycle asks several times within one second; the zone rules are
+    // looked up once per second (per thread, whichever clock asks).
+    thread_local time_t cachedSecond = -1;
+    thread_local tm cachedParts{};
+    if (seconds != cachedSecond) {
+        localtime_r(&seconds, &cachedParts);
+        cachedSecond = seconds;
+    }
+    const tm& parts = cachedParts;
     LocalTime t;
     t.year = parts.tm_year + 1900;
     t.month = parts.tm_mon + 1;

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "monitor/history/HistorySource.h"
 #include "monitor/history/SessionBuffer.h"
 #include "tests/support/TempFolder.h"
@@ -47,6 +53,49 @@ TEST(SessionBuffer, ReadsCaptionsAsTheLogWouldHoldThem) {
     EXPECT_EQ(cellFromCaption("Err").state, CellState::Failed);
     EXPECT_EQ(cellFromCaption("--").state, CellState::Absent);
     EXPECT_EQ(cellFromCaption("").state, CellState::Absent);
+}
+
+TEST(CellFromCaption, ReadsNumbersAsFromCharsDoesAndTheTokensAsTheirStates) {
+    auto viaFromChars = [](const std::string& text) {
+        double value = 0;
+        const auto [stop, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return ec == std::errc{} && stop == text.data() + text.size() && !text.empty()
+                   ? Cell{CellState::Value, value}
+                   : Cell{CellState::Absent, 0};
+    };
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "42",
+                                      "12.03",
+                                      "-5",
+                                      "1.",
+                                      ".5",
+                                      "1e3",
+                                      "--",
+                                      "",
+                                      "-",
+                                      "3.3.3",
+                                      "+1",
+                                      "0.1",
+                                      "1.234567890123456",
+                                      "12345678901234567",
+                                      "0.30",
+                                      "4294967296.25",
+                                      " 1"};
+    std::mt19937 random(11);
+    for (int n = 0; n < 20000; ++n) {
+        const auto whole = random() % 100000;
+        const auto hundredths = random() % 100;
+        texts.push_back(std::to_string(whole) + "." + (hundredths < 10 ? "0" : "") +
+                        std::to_string(hundredths));
+    }
+    for (const auto& text : texts) {
+        const Cell got = cellFromCaption(text);
+        const Cell want = viaFromChars(text);
+        ASSERT_EQ(got.state, want.state) << '"' << text << '"';
+        ASSERT_EQ(std::memcmp(&got.value, &want.value, sizeof got.value), 0) << '"' << text << '"';
+    }
+    EXPECT_EQ(cellFromCaption("Err").state, CellState::Failed);
 }
 
 }  // namespace

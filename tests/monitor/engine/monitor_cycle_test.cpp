@@ -156,6 +156,26 @@ TEST_F(MonitorCycleTest, VoltageWithoutLatchFiresOnEveryThirdCycle) {
     EXPECT_EQ(form.V12_Lbl->font().color, colors::Red);
 }
 
+TEST_F(MonitorCycleTest, AChangedLimitOrDecimalSeparatorTakesEffectAtTheNextCycle) {
+    settings.VoltageMonitorEnable = true;
+    settings.V12AlarmEnable = true;
+    settings.V12Max = "14";
+    now.v33 = F::of(3.3f);
+    now.vcore = F::of(1.2f);
+    runWith({13.5f, 13.5f, 13.5f, 13.5f}, [&](float v) { now.v12 = F::of(v); });
+    EXPECT_TRUE(popupTexts.empty());
+    settings.V12Max = "13";
+    runWith({13.5f, 13.5f, 13.5f, 13.5f}, [&](float v) { now.v12 = F::of(v); });
+    EXPECT_EQ(popupTexts, (std::vector<std::string>{"msg 68"}));
+    // "13,9" is 13.9 once the comma is the separator, and 139 never was a limit.
+    popupTexts.clear();
+    alarms = {};
+    settings.V12Max = "13,9";
+    settings.LocaleDecimal = ",";
+    runWith({13.5f, 13.5f, 13.5f, 13.5f}, [&](float v) { now.v12 = F::of(v); });
+    EXPECT_TRUE(popupTexts.empty());
+}
+
 TEST_F(MonitorCycleTest, FiveVoltAtItsMinimumCountsButRaisesOnlyBelow) {
     state.ChipCode = 0xC1;  // a chip with a 5 V sensor
     settings.VoltageMonitorEnable = true;
