@@ -3,14 +3,11 @@
 // model list and the chosen file are printed and item 0 is taken, as message
 // boxes take their default answer, so an installation script can run it.
 // Ends with 1 when the settings file could not be installed.
-#include <iostream>
 #include <string>
 #include <vector>
 
-#include "platform/app/Application.h"
-#include "platform/clock/Clock.h"
-#include "platform/system/RunEnvironment.h"
-#include "platform/ui/choice/BackendChoice.h"
+#include "platform/start/ProgramApplication.h"
+#include "platform/start/ProgramStart.h"
 #include "tools/modelselect/ModelSelectForm.h"
 
 namespace {
@@ -19,37 +16,28 @@ using namespace qmv;
 
 constexpr const char kProgramName[] = "ModelSelect";
 
-int run(const std::vector<std::string>& parameters) {
-    const auto env = platform::RunEnvironment::read();
-    auto clock = env.makeClock();
-    auto backend = platform::chooseBackend(env, kProgramName);
-    platform::Application app(*clock, backend->events());
-    app.setBackend(backend.get());
-    app.title = kProgramName;
-    platform::Form root(nullptr, "Application", "TApplication");
-    try {
+int runModelSelect(const platform::RunEnvironment& env,
+                   const std::vector<std::string>& parameters) {
+    platform::ProgramApplication program(env, kProgramName);
+    return program.runWindows([&](platform::Form& root) {
+        platform::Application& app = program.app();
         auto& form = root.make<modelselect::TForm1>(app);
         app.mainForm = &form;
         form.FormCreate(parameters);
         form.show();
-        if (platform::isHeadless(*backend)) {
+        if (program.headless()) {
             app.post([&form] { form.Next_cmd->click(); });
         }
         app.run();
-        return form.installed() ? 0 : 1;
-    } catch (const std::exception& error) {
-        app.showException(error);
-    }
-    return 1;
+        return form.installed() ? 0 : platform::kExitFailed;
+    });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::runtime_error& error) {
-        std::cerr << kProgramName << ": " << error.what() << std::endl;
-        return 2;
-    }
+    const std::vector<std::string> parameters(argv + 1, argv + argc);
+    return platform::runWithSettings(kProgramName, [&](const platform::RunEnvironment& env) {
+        return runModelSelect(env, parameters);
+    });
 }

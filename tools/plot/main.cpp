@@ -9,6 +9,7 @@
 #include "monitor/history/HistorySource.h"
 #include "monitor/history/LogFiles.h"
 #include "monitor/history/NormalMessages.h"
+#include "platform/start/ProgramStart.h"
 #include "platform/system/Host.h"
 #include "tools/plot/PlotOptions.h"
 #include "tools/plot/SvgChart.h"
@@ -18,9 +19,11 @@ namespace {
 using namespace qmv;
 using namespace qmv::monitor::history;
 
+constexpr const char kProgramName[] = "qmv-plot";
+
 int fail(const std::string& text) {
-    std::fprintf(stderr, "qmv-plot: %s\n", text.c_str());
-    return 1;
+    platform::printProgramMessage(kProgramName, text);
+    return platform::kExitFailed;
 }
 
 }  // namespace
@@ -29,8 +32,9 @@ int main(int argc, char** argv) {
     const auto parsed =
         tools::plot::parsePlotOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.options) {
-        std::fprintf(stderr, "qmv-plot: %s\n%s", parsed.error.c_str(), tools::plot::kUsage);
-        return 2;
+        platform::printProgramMessage(kProgramName, parsed.error);
+        std::fputs(tools::plot::kUsage, stderr);
+        return platform::kExitBadUsage;
     }
     const tools::plot::PlotOptions& options = *parsed.options;
 
@@ -38,7 +42,8 @@ int main(int argc, char** argv) {
     for (const auto& log : options.logs) readLogFile(log, read);
     if (!read.unreadable.empty()) return fail("cannot read " + read.unreadable.front());
     if (read.skippedRows > 0) {
-        std::fprintf(stderr, "qmv-plot: %zu lines skipped: not data log lines\n", read.skippedRows);
+        platform::printProgramMessage(
+            kProgramName, std::to_string(read.skippedRows) + " lines skipped: not data log lines");
     }
     if (read.rows.empty()) return fail("no data log lines in the given files");
     sortByTime(read.rows);

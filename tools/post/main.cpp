@@ -8,26 +8,41 @@
 
 #include "interface/MonitorMessages.h"
 #include "platform/ipc/WindowMessages.h"
+#include "platform/start/ProgramStart.h"
+
+namespace {
+
+using namespace qmv;
+
+constexpr const char kProgramName[] = "qmv-post";
+
+bool isPostable(const std::string& name) {
+    const auto& names = monitor_messages::kPostable;
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string postableNames() {
+    std::string list;
+    for (const auto known : monitor_messages::kPostable) list.append(" ").append(known);
+    return list;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2 || std::string(argv[1]).empty()) {
         std::fprintf(stderr, "usage: qmv-post MESSAGE-NAME\n");
-        return 2;
+        return platform::kExitBadUsage;
     }
     const std::string name = argv[1];
-    const auto& names = qmv::monitor_messages::kPostable;
-    if (std::find(names.begin(), names.end(), name) == names.end()) {
-        std::fprintf(stderr, "qmv-post: %s is not a registered message; known:", name.c_str());
-        for (const auto known : names) {
-            std::fprintf(stderr, " %.*s", static_cast<int>(known.size()), known.data());
-        }
-        std::fprintf(stderr, "\n");
-        return 2;
+    if (!isPostable(name)) {
+        platform::printProgramMessage(
+            kProgramName, name + " is not a registered message; known:" + postableNames());
+        return platform::kExitBadUsage;
     }
-    const int delivered = qmv::platform::broadcastWindowMessage(name);
-    if (delivered == 0) {
-        std::fprintf(stderr, "qmv-post: no running monitor received %s\n", name.c_str());
-        return 1;
+    if (platform::broadcastWindowMessage(name) == 0) {
+        platform::printProgramMessage(kProgramName, "no running monitor received " + name);
+        return platform::kExitFailed;
     }
     return 0;
 }

@@ -6,61 +6,51 @@
 #include <unistd.h>
 
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "jmb39x/JmbControllers.h"
 #include "machine/Machine.h"
-#include "platform/app/Application.h"
 #include "platform/devices/Device.h"
-#include "platform/system/RunEnvironment.h"
-#include "platform/ui/choice/BackendChoice.h"
+#include "platform/start/ProgramApplication.h"
+#include "platform/start/ProgramStart.h"
 #include "tools/raidinfo/RaidInfoForm.h"
 
 namespace {
 
 using namespace qmv;
 
+constexpr const char kProgramName[] = "RaidInfo";
+
 // The console is there when standard output is an open descriptor.
 bool hasStandardOutput() {
     return ::fcntl(STDOUT_FILENO, F_GETFL) != -1;
 }
 
-int run(const std::vector<std::string>& parameters) {
-    const auto env = platform::RunEnvironment::read();
+int runRaidInfo(const platform::RunEnvironment& env, const std::vector<std::string>& parameters) {
     auto pc = machine::Machine::forRun(env.machinePath);
-    auto clock = env.makeClock();
-    pc->storage().setClock(clock.get());
+    platform::ProgramApplication program(env, kProgramName);
+    pc->storage().setClock(&program.clock());
     platform::DeviceRegistry devices;
     devices.add(pc->storage());
-    jmb39x::JmbControllers controllers(devices, *clock);
+    jmb39x::JmbControllers controllers(devices, program.clock());
     raidinfo::RaidInfoQueries queries(controllers, std::cout);
 
-    auto backend = platform::chooseBackend(env, "RaidInfo");
-    platform::Application app(*clock, backend->events());
-    app.setBackend(backend.get());
-    app.title = "RaidInfo";
-    platform::Form root(nullptr, "Application", "TApplication");
-    try {
+    return program.runWindows([&](platform::Form& root) {
         auto& form = root.make<raidinfo::TForm1>(queries);
-        app.mainForm = &form;
+        program.app().mainForm = &form;
         if (form.FormCreate(parameters, hasStandardOutput(), std::cout)) return 0;
         form.show();
-        app.run();
-    } catch (const std::exception& error) {
-        app.showException(error);
-    }
-    return 0;
+        program.app().run();
+        return 0;
+    });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::runtime_error& error) {
-        std::cerr << "RaidInfo: " << error.what() << std::endl;
-        return 2;
-    }
+    const std::vector<std::string> parameters(argv + 1, argv + argc);
+    return platform::runWithSettings(kProgramName, [&](const platform::RunEnvironment& env) {
+        return runRaidInfo(env, parameters);
+    });
 }

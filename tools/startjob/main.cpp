@@ -12,11 +12,9 @@
 
 #include "machine/services/ServiceDatabase.h"
 #include "machine/shell/SimulatedShell.h"
-#include "platform/app/Application.h"
-#include "platform/clock/Clock.h"
+#include "platform/start/ProgramApplication.h"
+#include "platform/start/ProgramStart.h"
 #include "platform/system/Host.h"
-#include "platform/system/RunEnvironment.h"
-#include "platform/ui/choice/BackendChoice.h"
 #include "tools/startjob/StartjobForm.h"
 
 namespace {
@@ -25,50 +23,39 @@ using namespace qmv;
 
 constexpr const char kProgramName[] = "Startjob";
 
-int run() {
-    const auto env = platform::RunEnvironment::read();
-    auto clock = env.makeClock();
-    auto backend = platform::chooseBackend(env, kProgramName);
-    platform::Application app(*clock, backend->events());
-    app.setBackend(backend.get());
-    app.title = kProgramName;
+// The account from standard input, the button pressed: 1 when the job was
+// not prepared.
+int runWithoutWindows(startjob::TForm1& form) {
+    std::string user;
+    std::string password;
+    if (!std::getline(std::cin, user) || !std::getline(std::cin, password)) {
+        std::cout << kProgramName << ": no user name and password on standard input" << std::endl;
+        return platform::kExitFailed;
+    }
+    form.User_txt->setText(user);
+    form.Password_txt->setText(password);
+    form.Script_cmd->click();
+    return form.failed() ? platform::kExitFailed : 0;
+}
 
+int runStartjob(const platform::RunEnvironment& env) {
+    platform::ProgramApplication program(env, kProgramName);
     const std::string toolFolder = platform::realHost().programFolder().string() + "/";
     machine::SimulatedShell shell(machine::ServiceDatabase::defaultStateFolder(), toolFolder);
 
-    platform::Form root(nullptr, "Application", "TApplication");
-    try {
-        auto& form = root.make<startjob::TForm1>(app, shell, toolFolder);
-        app.mainForm = &form;
+    return program.runWindows([&](platform::Form& root) {
+        auto& form = root.make<startjob::TForm1>(program.app(), shell, toolFolder);
+        program.app().mainForm = &form;
         form.FormCreate();
         form.show();
-        if (platform::isHeadless(*backend)) {
-            std::string user;
-            std::string password;
-            if (!std::getline(std::cin, user) || !std::getline(std::cin, password)) {
-                std::cout << kProgramName << ": no user name and password on standard input"
-                          << std::endl;
-                return 1;
-            }
-            form.User_txt->setText(user);
-            form.Password_txt->setText(password);
-            form.Script_cmd->click();
-            return form.failed() ? 1 : 0;
-        }
-        app.run();
-    } catch (const std::exception& error) {
-        app.showException(error);
-    }
-    return 0;
+        if (program.headless()) return runWithoutWindows(form);
+        program.app().run();
+        return 0;
+    });
 }
 
 }  // namespace
 
 int main() {
-    try {
-        return run();
-    } catch (const std::runtime_error& error) {
-        std::cerr << kProgramName << ": " << error.what() << std::endl;
-        return 2;
-    }
+    return platform::runWithSettings(kProgramName, runStartjob);
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "platform/start/ProgramStart.h"
 #include "platform/system/Host.h"
 #include "platform/ui/BackendModule.h"
 #include "platform/ui/headless/HeadlessBackend.h"
@@ -24,7 +25,7 @@ namespace {
 
 #ifdef QMV_UI_MODULE
 void noteWithoutWindows(const std::string& programName, const std::string& reason) {
-    std::cerr << programName << ": " << reason << "; running without windows" << std::endl;
+    printProgramMessage(programName, reason + "; running without windows");
 }
 
 // The window system's module from the program's own folder (the real one, so
