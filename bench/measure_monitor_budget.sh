@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The monitor's budgets, measured side by side in one run:
-#   - 24 virtual hours of monitoring, headless, all monitors on: CPU time;
+#   - a virtual week of monitoring, headless, all monitors on: CPU time;
 #   - peak resident memory, headless, against a plain C++ sleeping loop;
 #   - peak resident memory under FLTK (Xvfb) against a bare FLTK window of the
 #     same size with a tab widget and a timer;
@@ -79,12 +79,18 @@ measure() {  # output file, command...
 }
 
 export APPDATA="$tmp/appdata" XDG_RUNTIME_DIR="$tmp/run"
-mkdir -p "$XDG_RUNTIME_DIR"
+# The simulated board on every machine, whatever sensors this one has: the
+# figures compare across machines.
+export QMV_SYSFS_ROOT="$tmp/no-sensors"
+mkdir -p "$XDG_RUNTIME_DIR" "$QMV_SYSFS_ROOT"
 
-# 1. A virtual day, headless.
-read -r _ user sys _ < <(QMV_UI=headless QMV_CLOCK=virtual QMV_STOP_AFTER=86400000 measure "$tmp/t1" "$program")
+# 1. A virtual week, headless: 403,200 cycles and their lines. Before the
+#    loop held its lines and looked outside only every few milliseconds, the
+#    week took 5.5 s (3.8 s user, 1.7 s system).
+read -r _ user sys _ < <(QMV_UI=headless QMV_CLOCK=virtual QMV_STOP_AFTER=604800000 measure "$tmp/t1" "$program")
 cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')
-result "24 virtual hours headless: CPU ${cpu} s" "at most 3 s" "$(awk -v c="$cpu" 'BEGIN { print (c <= 3) }')"
+result "a virtual week headless: CPU ${cpu} s (${user} user, ${sys} system; was 5.5 s)" "at most 2 s" \
+    "$(awk -v c="$cpu" 'BEGIN { print (c <= 2) }')"
 
 # 2. Headless memory against a plain sleeping loop (no library beyond the
 #    C++ runtime), side by side for the same time.

@@ -4,38 +4,40 @@ namespace qmv::machine {
 
 using namespace ich_smbus;
 
-std::optional<IchBusStep> IchHostRegisters::write(uint8_t offset, uint8_t value) {
+bool IchHostRegisters::write(uint8_t offset, uint8_t value, IchBusStep& step) {
     switch (offset) {
         case kStatus: {
             // Clearing byte-done hands a block read its next byte.
             const bool consumed = (status_ & value & kByteDone) != 0;
             status_ = static_cast<uint8_t>(status_ & ~(value & kWriteClearable));
-            if (!consumed || !blockRead_) return std::nullopt;
+            if (!consumed || !blockRead_) return false;
             if ((control_ & kLastByte) != 0) {
                 blockRead_ = false;
                 status_ |= kInterrupt;
-                return std::nullopt;
+                return false;
             }
             ++blockIndex_;
-            return IchBusStep{IchBusStep::Kind::NextBlockByte, 0, address_,
+            step = IchBusStep{IchBusStep::Kind::NextBlockByte, 0, address_,
                               static_cast<uint8_t>(command_ + blockIndex_), 0};
+            return true;
         }
         case kControl:
             control_ = value;
             if ((value & kKill) != 0 && busy()) {
                 busyReadsLeft_ = 0;
                 status_ = static_cast<uint8_t>((status_ & ~kHostBusy) | kFailed);
-                return std::nullopt;
+                return false;
             }
-            if ((value & kStart) == 0 || busy() || options_.stuckBusy) return std::nullopt;
+            if ((value & kStart) == 0 || busy() || options_.stuckBusy) return false;
             blockRead_ = blockWrite_ = false;
             status_ |= kHostBusy;
-            return IchBusStep{IchBusStep::Kind::Start, static_cast<uint8_t>(value & kProtocolMask),
+            step = IchBusStep{IchBusStep::Kind::Start, static_cast<uint8_t>(value & kProtocolMask),
                               address_, command_, static_cast<uint16_t>(data0_ | data1_ << 8)};
+            return true;
         default:
             break;
     }
-    if (busy()) return std::nullopt;  // registers are latched while a transaction runs
+    if (busy()) return false;  // registers are latched while a transaction runs
     switch (offset) {
         case kCommand:
             command_ = value;
@@ -53,13 +55,14 @@ std::optional<IchBusStep> IchHostRegisters::write(uint8_t offset, uint8_t value)
             blockData_ = value;
             if (blockWrite_) {
                 const auto reg = static_cast<uint8_t>(command_ + blockIndex_++);
-                return IchBusStep{IchBusStep::Kind::BlockByteOut, 0, address_, reg, value};
+                step = IchBusStep{IchBusStep::Kind::BlockByteOut, 0, address_, reg, value};
+                return true;
             }
             break;
         default:
             break;
     }
-    return std::nullopt;
+    return false;
 }
 
 void IchHostRegisters::complete(bool acknowledged, uint16_t data) {

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 namespace qmv::machine {
 
@@ -90,7 +89,9 @@ class IchHostRegisters {
                 return 0x00;
         }
     }
-    std::optional<IchBusStep> write(uint8_t offset, uint8_t value);
+    // A register write; true when it asks the bus for a step, which step
+    // then holds.
+    bool write(uint8_t offset, uint8_t value, IchBusStep& step);
 
     // A byte or word transaction, or a block that found nobody, ended:
     // acknowledged (with the data read) or not. The result shows after the

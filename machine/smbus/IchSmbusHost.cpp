@@ -15,21 +15,21 @@ IchHostOptions IchSmbusHost::options(const DescriptionSection& s, uint8_t defaul
 }
 
 void IchSmbusHost::writePort(uint16_t port, uint8_t value) {
-    const auto step = registers_.write(static_cast<uint8_t>(port - base_), value);
-    if (!step) return;
-    switch (step->kind) {
+    IchBusStep step;
+    if (!registers_.write(static_cast<uint8_t>(port - base_), value, step)) return;
+    switch (step.kind) {
         case IchBusStep::Kind::Start:
-            start(*step);
+            start(step);
             break;
         case IchBusStep::Kind::NextBlockByte: {
             uint8_t byte = registers_.read(kBlockData);
-            engine_.readByte(step->address, step->command, byte);
+            engine_.readByte(step.address, step.command, byte);
             registers_.blockByteRead(byte);
             break;
         }
         case IchBusStep::Kind::BlockByteOut:
             registers_.blockByteSent(
-                engine_.writeByte(step->address, step->command, static_cast<uint8_t>(step->data)));
+                engine_.writeByte(step.address, step.command, static_cast<uint8_t>(step.data)));
             break;
     }
 }
