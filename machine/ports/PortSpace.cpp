@@ -32,6 +32,10 @@ void PortSpace::write(uint16_t port, uint8_t value) {
     if (PortDevice* device = owner(port)) device->writePort(port, value);
 }
 
+void PortSpace::reset() {
+    for (const auto& r : ranges_) r.device->reset();
+}
+
 void PortSpace::markSteady(uint16_t first, uint32_t count) {
     steady_.push_back({first, count});
 }

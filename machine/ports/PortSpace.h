@@ -19,6 +19,8 @@ class PortSpace {
 
     uint8_t read(uint16_t port);
     void write(uint16_t port, uint8_t value);
+    // A reset of the bus: every device on it back to its power-on state.
+    void reset();
 
     // Marks ports whose reads have no side effect and whose values change
     // only through port writes, so a poll loop on them that only a timer can

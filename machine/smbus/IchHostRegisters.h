@@ -68,6 +68,9 @@ class IchHostRegisters {
   public:
     explicit IchHostRegisters(IchHostOptions options) : options_(options) {}
 
+    // The registers as built, with the same options.
+    void reset() { *this = IchHostRegisters(options_); }
+
     uint8_t read(uint8_t offset);
     std::optional<IchBusStep> write(uint8_t offset, uint8_t value);
 

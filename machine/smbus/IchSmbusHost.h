@@ -31,6 +31,7 @@ class IchSmbusHost final : public PortDevice {
     uint16_t base() const { return base_; }
     uint8_t readPort(uint16_t port) override;
     void writePort(uint16_t port, uint8_t value) override;
+    void reset() override { registers_.reset(); }
 
   private:
     void start(const IchBusStep& step);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "machine/Machine.h"
+#include "machine/smbus/SchSmbusHost.h"
 
 namespace qmv::machine {
 namespace {
@@ -43,6 +44,15 @@ TEST(PciConfigSpace, MechanismOneReachesAddedFunctionsOnly) {
     EXPECT_EQ(ports.read(0xCFC), 0xFF);
     select(0x0000FB00);  // enable bit clear
     EXPECT_EQ(ports.read(0xCFC), 0xFF);
+}
+
+// The SCH host decodes its eight registers and the block buffer at 0x20; the
+// ports between them keep nothing and must not reach the buffer.
+TEST(SchSmbusHost, PortsBetweenRegistersAndBlockBufferKeepNothing) {
+    SmbusBus bus;
+    SchSmbusHost host(0x0500, bus);
+    for (uint16_t port = 0x0508; port < 0x0520; ++port) host.writePort(port, 0x5A);
+    for (uint16_t port = 0x0508; port < 0x0540; ++port) EXPECT_EQ(host.readPort(port), 0) << port;
 }
 
 TEST(PhysicalMemory, WordsAtAnyAlignmentWithinTheInstalledSize) {
