@@ -68,6 +68,9 @@ class MachineReset : public DriverFixture {
     // Everything the driver can see of the hardware, as one list of values.
     std::vector<uint32_t> probe(const Board& b) {
         std::vector<uint32_t> seen;
+        // The lines as they are, before a transfer drives them again.
+        if (b.bus == zd::BUS_ATI_DDC_60) portWrite(0xD000, 0x60);
+        for (uint16_t i = 0; i < b.span; ++i) seen.push_back(portRead(b.ports + i));
         seen.push_back(selectBus(b.bus));
         for (uint32_t code :
              {zd::IOCTL_GET_CHIPSET_DEVICE, zd::IOCTL_GET_ISA_BRIDGE, zd::IOCTL_GET_SMBUS_DEVICE}) {
