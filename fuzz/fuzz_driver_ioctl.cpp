@@ -73,26 +73,19 @@ const uint32_t kBusOfBoard[] = {
 };
 static_assert(sizeof kBusOfBoard / sizeof kBusOfBoard[0] == kBoardCount);
 
-// The machine descriptions are parsed once per process; each input gets a
-// machine built afresh from them, with the driver loaded and the board's bus
-// selected, so that nothing one input leaves behind (host registers, bridge
-// settings, the driver's records, armed timers, the time) reaches the next
-// and every input reproduces on its own.
-const qmv::machine::MachineDescription& descriptionOf(std::size_t index) {
-    static std::unique_ptr<qmv::machine::MachineDescription> parsed[kBoardCount];
-    auto& description = parsed[index];
-    if (!description) {
-        const std::string text = std::string("[os]\nplatform = nt\nversion = 6.1\n") +
-                                 "architecture = x64\n[chipset]\n" + kBoards[index].chipset +
-                                 "\n[driver-chip]\nidentification = 0x0410\naddress = 0x5C\n";
-        description = std::make_unique<qmv::machine::MachineDescription>(
-            qmv::machine::MachineDescription::parse(text, "fuzz.conf"));
-    }
-    return *description;
+qmv::machine::MachineDescription descriptionOf(std::size_t board) {
+    const std::string text = std::string("[os]\nplatform = nt\nversion = 6.1\n") +
+                             "architecture = x64\n[chipset]\n" + kBoards[board].chipset +
+                             "\n[driver-chip]\nidentification = 0x0410\naddress = 0x5C\n";
+    return qmv::machine::MachineDescription::parse(text, "fuzz.conf");
 }
 
-// The driver core is one image with one import table, as a loaded driver
-// is: it is bound to this rig's kernel when the rig loads it.
+// Each board's machine is built once per process. Every input powers it on
+// again (the device models reset, the time back at zero) and gets the driver
+// loaded into a new kernel and the board's bus selected, so that nothing one
+// input leaves behind (host registers, bridge settings, the driver's
+// records, armed timers, the time) reaches the next and every input
+// reproduces on its own.
 struct Rig {
     qmv::platform::VirtualClock clock;
     qmv::machine::Machine machine;
@@ -101,6 +94,14 @@ struct Rig {
     explicit Rig(std::size_t board) : machine(descriptionOf(board)) {
         machine.attachClock(clock);
         machine.driverKernel().attachClock(clock);
+    }
+
+    // The driver core is one image with one import table, as a loaded
+    // driver is: it is bound to the kernel that loaded it last, so each
+    // input unloads it (powerOff) before another board's kernel loads it.
+    void powerOn(std::size_t board) {
+        machine.reset();
+        clock = qmv::platform::VirtualClock();
         int id = 0;
         auto& kernel = machine.driverKernel().kernel();
         if (kernel.loadDriver(&zd::driver::ImageEntry, "Zendrel", id) != zd::STATUS_SUCCESS) {
@@ -113,6 +114,29 @@ struct Rig {
         uint32_t returned = 0;
         handle->control(zd::IOCTL_SELECT_BUS, &type, sizeof type, nullptr, 0, returned);
     }
+    // The handle closed and the driver gone with the kernel that loaded it.
+    void powerOff() {
+        handle.reset();
+        machine.driverKernel().restart();
+    }
+};
+
+// The board's rig, powered on for one input and off when it ends.
+class Session {
+  public:
+    explicit Session(std::size_t board) {
+        static std::unique_ptr<Rig> rigs[kBoardCount];
+        if (!rigs[board]) rigs[board] = std::make_unique<Rig>(board);
+        rig_ = rigs[board].get();
+        rig_->powerOn(board);
+    }
+    ~Session() { rig_->powerOff(); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    qmv::platform::DeviceHandle& handle() { return *rig_->handle; }
+
+  private:
+    Rig* rig_;
 };
 
 struct Reader {
@@ -140,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Reader in{data, size};
     const std::size_t board = in.byte() % kBoardCount;
     // Every input starts from a selected chipset bus; the calls may select another.
-    Rig rig(board);
+    Session session(board);
     uint32_t selected = kBusOfBoard[board];
     for (int call = 0; call < kMaxCalls && !in.empty(); ++call) {
         const uint8_t pick = in.byte();
@@ -180,8 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         std::vector<uint8_t> output(outLength + kGuard, 0xA5);
         uint32_t returned = 0xFFFFFFFF;
         const bool ok =
-            rig.handle->control(code, input.empty() ? nullptr : input.data(), inLength,
-                                outLength == 0 ? nullptr : output.data(), outLength, returned);
+            session.handle().control(code, input.empty() ? nullptr : input.data(), inLength,
+                                     outLength == 0 ? nullptr : output.data(), outLength, returned);
         if (returned > outLength) std::abort();
         for (uint32_t i = outLength; i < outLength + kGuard; ++i) {
             if (output[i] != 0xA5) std::abort();

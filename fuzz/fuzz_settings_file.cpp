@@ -46,6 +46,8 @@ class FuzzHost : public qmv::platform::Host {
         std::string name = (base / "qmv-fuzz-settings-XXXXXX").string();
         if (::mkdtemp(name.data()) == nullptr) std::abort();
         folder_ = name;
+        // Made once: the inputs only rewrite the file.
+        fs::create_directories(settingsFile().parent_path());
     }
     std::optional<std::string> environment(const std::string& name) const override {
         if (name == "APPDATA") return folder_.string();
@@ -72,7 +74,6 @@ bool roundTrips(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const FuzzHost host;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    fs::create_directories(host.settingsFile().parent_path());
     std::ofstream(host.settingsFile(), std::ios::binary | std::ios::trunc) << text;
 
     qmv::monitor::AppSettings settings;

@@ -51,6 +51,12 @@ Machine::Machine(MachineDescription description)
             s->fail("another chip answers at that address");
         }
     }
+    board_->pci().keepAsPowerOn();
+}
+
+void Machine::reset() {
+    board_->reset();
+    chipset_->reset();
 }
 
 void Machine::setStateFolder(std::filesystem::path folder) {

@@ -42,6 +42,11 @@ class Machine {
     Board& board() { return *board_; }
     // The device models follow this clock (time zero until attached).
     void attachClock(const platform::Clock& clock) { board_->time().attach(&clock); }
+    // A hardware reset: every device model back to its power-on state, the
+    // PCI configuration space as the firmware left it. What runs on the
+    // machine (the kernel, its drivers, the services) and the disks are
+    // not touched.
+    void reset();
     // Where the services live; set before the first use of services().
     void setStateFolder(std::filesystem::path folder);
     ServiceDatabase& services();

@@ -129,6 +129,11 @@ void Board::buildCpuTemperatureWord(const DescriptionSection& s) {
     }
 }
 
+void Board::reset() {
+    ports_.reset();
+    smbus_.reset();
+}
+
 std::map<std::string, KernelDriver*> Board::kernelDrivers() {
     std::map<std::string, KernelDriver*> drivers;
     for (const char* image : kPortIoDriverImages) drivers[image] = portIoDriver_.get();

@@ -47,6 +47,10 @@ class Board {
     // Kernel drivers by image file name, for the service manager.
     std::map<std::string, KernelDriver*> kernelDrivers();
 
+    // Every device on the port space and the board's SMBus back to its
+    // power-on state. Memory and the processor's registers keep theirs.
+    void reset();
+
   private:
     void buildSmbus(const DescriptionSection& host, const DescriptionSection* chip);
     void buildIsaMonitor(const DescriptionSection& section);

@@ -55,6 +55,8 @@ class BankedSensorChip final : public SmbusSlave {
 
     bool writeByteData(uint8_t command, uint8_t data) override;
     bool readByteData(uint8_t command, uint8_t& data) override;
+    // Bank 0 selected; the register faults are the board's, not state.
+    void reset() override { bank_ = 0; }
 
     RegisterFaults& faults() { return faults_; }
 

@@ -57,6 +57,10 @@ class IsaHardwareMonitor final : public PortDevice {
     uint8_t bankSelect() const { return bankSelect_; }
     uint8_t readPort(uint16_t port) override;
     void writePort(uint16_t port, uint8_t value) override;
+    void reset() override {
+        bankSelect_ = inputs_.bankSelect;
+        index_ = 0;
+    }
 
   private:
     uint8_t registerValue(uint8_t bank, uint8_t reg, ReadingSampler& sample) const;

@@ -66,6 +66,12 @@ void ParallelPortModel::writePort(uint16_t port, uint8_t value) {
     drive();
 }
 
+void ParallelPortModel::reset() {
+    wire_.reset();
+    data_ = 0xFF;
+    control_ = 0;
+}
+
 void ParallelPortModel::drive() {
     const bool clock = (control_ & lpt::kStrobe) == 0;
     const bool data = (control_ & lpt::kInputMode) != 0 || (data_ & lpt::kDataLine) != 0;
@@ -78,6 +84,12 @@ DisplayGpioModel::DisplayGpioModel(uint16_t base, const std::array<SmbusBus*, 4>
     : base_(base) {
     for (size_t i = 0; i < wires_.size(); ++i)
         wires_[i] = std::make_unique<TwoWireSlave>(*buses[i]);
+}
+
+void DisplayGpioModel::reset() {
+    index_ = 0;
+    registers_ = {};
+    for (auto& wire : wires_) wire->reset();
 }
 
 int DisplayGpioModel::gpioOf(uint32_t index) {

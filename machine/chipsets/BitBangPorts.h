@@ -22,6 +22,7 @@ class ParallelPortModel final : public PortDevice {
     ParallelPortModel(uint16_t base, SmbusBus& bus) : base_(base), wire_(bus) {}
     uint8_t readPort(uint16_t port) override;
     void writePort(uint16_t port, uint8_t value) override;
+    void reset() override;
 
   private:
     void drive();
@@ -45,6 +46,7 @@ class DisplayGpioModel final : public PortDevice {
     DisplayGpioModel(uint16_t base, const std::array<SmbusBus*, 4>& buses);
     uint8_t readPort(uint16_t port) override;
     void writePort(uint16_t port, uint8_t value) override;
+    void reset() override;
 
   private:
     // The value the data window shows for a register, line bits included.

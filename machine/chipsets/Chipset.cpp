@@ -84,6 +84,7 @@ class AuxWindow final : public PortDevice {
     void writePort(uint16_t port, uint8_t value) override {
         bytes_[(port - base_) % kSpan] = value;
     }
+    void reset() override { bytes_ = {}; }
 
   private:
     uint16_t base_;
@@ -112,6 +113,13 @@ Chipset::Chipset(const MachineDescription& d, PortSpace& ports, PciConfigSpace& 
     }
     for (const auto* c : d.all("driver-chip")) buildChip(*c, time);
     if (steadySpan_ != 0) ports.markSteady(base_, steadySpan_);
+}
+
+void Chipset::reset() {
+    channel1_.reset();
+    channel2_.reset();
+    parallelBus_.reset();
+    for (auto& bus : gpioBuses_) bus.reset();
 }
 
 void Chipset::buildTopology(const DescriptionSection& s, PciConfigSpace& pci,

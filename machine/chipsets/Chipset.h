@@ -52,6 +52,9 @@ class Chipset {
     const std::vector<std::unique_ptr<DriverSensorChip>>& chips() const { return chips_; }
     // The SMBus of the chipset's host (its first channel), for further slaves.
     SmbusBus& smbus() { return channel1_; }
+    // Every slave on the chipset's buses back to its power-on state (the
+    // hosts sit on the board's port space, which the board resets).
+    void reset();
 
   private:
     void buildTopology(const DescriptionSection& s, PciConfigSpace& pci,

@@ -58,6 +58,8 @@ class DriverKernel::ZendrelService final : public KernelDriver {
         if (id_ != 0) owner_.kernel().unloadDriver(id_);
         id_ = 0;
     }
+    // The kernel that loaded the image is gone.
+    void forget() { id_ = 0; }
 
   private:
     DriverKernel& owner_;
@@ -80,6 +82,16 @@ DriverKernel::DriverKernel(PortSpace& ports, PciConfigSpace& pci, ModelSpecificR
     service_ = std::make_unique<ZendrelService>(*this);
 }
 
+void DriverKernel::restart() {
+    service_->forget();
+    kernel_.reset();
+    kernel_ = std::make_unique<kernel::Kernel>(clock_, *this);
+}
+
+KernelDriver& DriverKernel::zendrelService() {
+    return *service_;
+}
+
 DriverKernel::~DriverKernel() {
     service_.reset();
     kernel_.reset();
@@ -90,8 +102,8 @@ std::filesystem::path DriverKernel::systemDirectory() const {
 }
 
 bool DriverKernel::functionPresent(uint8_t bus, uint8_t device, uint8_t function) {
-    return pci_.read8({bus, device, function}, 0) != 0xFF ||
-           pci_.read8({bus, device, function}, 1) != 0xFF;
+    // A driver's search asks this of every slot of every bus: one lookup.
+    return pci_.vendor({bus, device, function}) != 0xFFFF;
 }
 
 // As the firmware does at start: a port whose data register keeps what is

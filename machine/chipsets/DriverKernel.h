@@ -31,12 +31,16 @@ class DriverKernel final : public kernel::KernelHardware {
     // The kernel follows this clock; until attached, its own virtual one.
     void attachClock(platform::Clock& clock) { clock_.target = &clock; }
     kernel::Kernel& kernel() { return *kernel_; }
+    // The system starts again on the same hardware: a new kernel with no
+    // driver loaded and nothing of the old one's devices, timers or bus
+    // time. Handles to the old kernel's devices must be closed first.
+    void restart();
 
     // The simulated Windows folder; the system folder a 32-bit program sees
     // is below it ("system32", or "SysWOW64" on a 64-bit system).
     void setWindowsFolder(std::filesystem::path folder) { windows_ = std::move(folder); }
     std::filesystem::path systemDirectory() const;
-    KernelDriver& zendrelService() { return *service_; }
+    KernelDriver& zendrelService();
 
     uint8_t readPort8(uint16_t port) override { return ports_.read(port); }
     void writePort8(uint16_t port, uint8_t value) override { ports_.write(port, value); }
@@ -84,7 +88,7 @@ class DriverKernel final : public kernel::KernelHardware {
     std::filesystem::path windows_;
     ClockProxy clock_;
     std::unique_ptr<kernel::Kernel> kernel_;
-    std::unique_ptr<KernelDriver> service_;
+    std::unique_ptr<ZendrelService> service_;
 };
 
 }  // namespace qmv::machine

@@ -41,6 +41,8 @@ class DriverSensorChip final : public SmbusSlave {
 
     bool writeByteData(uint8_t command, uint8_t data) override;
     bool readByteData(uint8_t command, uint8_t& data) override;
+    // The readings follow the clock; the storage registers come up zero.
+    void reset() override { storage_ = {}; }
 
     uint16_t identification() const { return id_; }
 

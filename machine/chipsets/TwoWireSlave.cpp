@@ -70,7 +70,7 @@ bool TwoWireSlave::received(uint8_t byte) {
             address_ = static_cast<uint8_t>(byte & 0xFE);
             uint8_t probe = 0;
             // Somebody answers at the address when a read of its pointer goes through.
-            if (!bus_.byteData(static_cast<uint8_t>(address_ | 1), pointer_[address_], probe)) {
+            if (!bus_->byteData(static_cast<uint8_t>(address_ | 1), pointer_[address_], probe)) {
                 phase_ = Phase::Idle;
                 return false;
             }
@@ -84,7 +84,7 @@ bool TwoWireSlave::received(uint8_t byte) {
         case Phase::WriteData: {
             uint8_t value = byte;
             uint8_t& reg = pointer_[address_];
-            const bool ok = bus_.byteData(address_, reg, value);
+            const bool ok = bus_->byteData(address_, reg, value);
             ++reg;
             return ok;
         }
@@ -96,7 +96,7 @@ bool TwoWireSlave::received(uint8_t byte) {
 void TwoWireSlave::loadReadByte() {
     uint8_t& reg = pointer_[address_];
     uint8_t value = 0xFF;
-    if (!bus_.byteData(static_cast<uint8_t>(address_ | 1), reg, value)) value = 0xFF;
+    if (!bus_->byteData(static_cast<uint8_t>(address_ | 1), reg, value)) value = 0xFF;
     ++reg;
     shift_ = value;
 }

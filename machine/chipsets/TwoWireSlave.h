@@ -16,7 +16,7 @@ namespace qmv::machine {
 
 class TwoWireSlave {
   public:
-    explicit TwoWireSlave(SmbusBus& bus) : bus_(bus) {}
+    explicit TwoWireSlave(SmbusBus& bus) : bus_(&bus) {}
 
     // The levels the master leaves on the lines (true: released / high);
     // called after every change the master makes.
@@ -24,6 +24,8 @@ class TwoWireSlave {
     // The data line as everybody sees it: low when either side pulls it low.
     bool data() const { return masterData_ && !pullsLow_; }
     bool clock() const { return clock_; }
+    // Idle lines, no message under way, every register pointer forgotten.
+    void reset() { *this = TwoWireSlave(*bus_); }
 
   private:
     enum class Phase { Idle, Address, Register, WriteData, ReadData };
@@ -34,7 +36,7 @@ class TwoWireSlave {
     bool received(uint8_t byte);
     void loadReadByte();
 
-    SmbusBus& bus_;
+    SmbusBus* bus_;
     bool clock_ = true;
     bool masterData_ = true;
     bool pullsLow_ = false;

@@ -27,6 +27,14 @@ PciConfigSpace::Config& PciConfigSpace::add(PciFunctionAddress where) {
     return config;
 }
 
+void PciConfigSpace::reset() {
+    for (auto& [where, config] : functions_) {
+        const auto kept = powerOn_.find(where);
+        config = kept != powerOn_.end() ? kept->second : Config{};
+    }
+    address_ = 0;
+}
+
 PciConfigSpace::Config* PciConfigSpace::find(PciFunctionAddress where) const {
     const auto& slots = buses_[where.bus];
     return slots && inRange(where) ? (*slots)[slotOf(where)] : nullptr;
@@ -35,6 +43,11 @@ PciConfigSpace::Config* PciConfigSpace::find(PciFunctionAddress where) const {
 uint8_t PciConfigSpace::read8(PciFunctionAddress where, uint8_t offset) const {
     const Config* config = find(where);
     return config == nullptr ? 0xFF : (*config)[offset];
+}
+
+uint16_t PciConfigSpace::vendor(PciFunctionAddress where) const {
+    const Config* config = find(where);
+    return config == nullptr ? 0xFFFF : static_cast<uint16_t>((*config)[0] | (*config)[1] << 8);
 }
 
 void PciConfigSpace::write8(PciFunctionAddress where, uint8_t offset, uint8_t value) {

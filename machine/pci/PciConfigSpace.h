@@ -34,16 +34,26 @@ class PciConfigSpace final : public PortDevice {
     // Adds a function with all registers zero; returns its registers.
     Config& add(PciFunctionAddress where);
     uint8_t read8(PciFunctionAddress where, uint8_t offset) const;
+    // The vendor ID register (offsets 0 and 1): all ones for an empty slot.
+    uint16_t vendor(PciFunctionAddress where) const;
     void write8(PciFunctionAddress where, uint8_t offset, uint8_t value);
 
     uint8_t readPort(uint16_t port) override;
     void writePort(uint16_t port, uint8_t value) override;
+
+    // Keeps the registers as they are now as the power-on state: the
+    // firmware's settings, once the board is built.
+    void keepAsPowerOn() { powerOn_ = functions_; }
+    // Every function back to its power-on registers (a function added
+    // since comes up all zero), the address latch cleared.
+    void reset() override;
 
   private:
     // The function's registers, null when nobody added it.
     Config* find(PciFunctionAddress where) const;
 
     std::map<PciFunctionAddress, Config> functions_;
+    std::map<PciFunctionAddress, Config> powerOn_;
     // The same functions by bus and slot (device * 8 + function), so that a
     // scan of every bus and slot, as a driver's search does, costs one
     // lookup per slot; buses without functions have no table.

@@ -26,6 +26,10 @@ PortDevice* PortSpace::search(uint16_t port) {
     return nullptr;
 }
 
+void PortSpace::reset() {
+    for (const auto& r : ranges_) r.device->reset();
+}
+
 void PortSpace::markSteady(uint16_t first, uint32_t count) {
     steady_.push_back({first, count});
 }

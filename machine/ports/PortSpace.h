@@ -27,6 +27,8 @@ class PortSpace {
     void write(uint16_t port, uint8_t value) {
         if (PortDevice* device = owner(port)) device->writePort(port, value);
     }
+    // A reset of the bus: every device on it back to its power-on state.
+    void reset();
 
     // Marks ports whose reads have no side effect and whose values change
     // only through port writes, so a poll loop on them that only a timer can

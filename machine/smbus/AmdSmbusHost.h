@@ -19,6 +19,8 @@ class AmdSmbusHost final : public PortDevice {
     AmdSmbusHost(uint16_t base, SmbusBus& bus) : base_(base), engine_(bus) {}
     uint8_t readPort(uint16_t port) override;
     void writePort(uint16_t port, uint8_t value) override;
+    // The host as built, on the same bus.
+    void reset() override { *this = AmdSmbusHost(base_, engine_.bus()); }
 
   private:
     enum class Phase { Idle, Address, Command, Writing, Reading };

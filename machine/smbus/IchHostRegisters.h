@@ -67,6 +67,9 @@ class IchHostRegisters {
   public:
     explicit IchHostRegisters(IchHostOptions options) : options_(options) {}
 
+    // The registers as built, with the same options.
+    void reset() { *this = IchHostRegisters(options_); }
+
     // Read on every poll of a transaction, so kept where callers inline it.
     uint8_t read(uint8_t offset) {
         switch (offset) {

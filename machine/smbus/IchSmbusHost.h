@@ -33,6 +33,7 @@ class IchSmbusHost final : public PortDevice {
         return registers_.read(static_cast<uint8_t>(port - base_));
     }
     void writePort(uint16_t port, uint8_t value) override;
+    void reset() override { registers_.reset(); }
 
   private:
     void start(const IchBusStep& step);

@@ -19,6 +19,8 @@ class NvidiaSmbusHost final : public PortDevice {
         : base_(base), engine_(bus), hangs_(hangs) {}
     uint8_t readPort(uint16_t port) override;
     void writePort(uint16_t port, uint8_t value) override;
+    // The host as built, on the same bus.
+    void reset() override { *this = NvidiaSmbusHost(base_, engine_.bus(), hangs_); }
 
   private:
     uint16_t base_;

@@ -25,7 +25,8 @@ uint8_t SchSmbusHost::readPort(uint16_t port) {
     if (off == 0) return static_cast<uint8_t>(control_ & ~sch::kStart);
     if (off == 1) return status_;
     if (off >= sch::kBlockBuffer) return block_[off - sch::kBlockBuffer];
-    return regs_[off];
+    // Between the data registers and the block buffer nothing is decoded.
+    return off < regs_.size() ? regs_[off] : 0;
 }
 
 void SchSmbusHost::writePort(uint16_t port, uint8_t value) {
@@ -49,7 +50,7 @@ void SchSmbusHost::writePort(uint16_t port, uint8_t value) {
                 blockWrite_ = false;
             }
         }
-    } else {
+    } else if (off < regs_.size()) {
         regs_[off] = value;
     }
 }

@@ -18,6 +18,8 @@ class SchSmbusHost final : public PortDevice {
     SchSmbusHost(uint16_t base, SmbusBus& bus) : base_(base), engine_(bus) {}
     uint8_t readPort(uint16_t port) override;
     void writePort(uint16_t port, uint8_t value) override;
+    // The host as built, on the same bus.
+    void reset() override { *this = SchSmbusHost(base_, engine_.bus()); }
 
   private:
     void start();

@@ -19,6 +19,8 @@ class SisSmbusHost final : public PortDevice {
         : base_(base), engine_(bus), dataPort_(dataPort) {}
     uint8_t readPort(uint16_t port) override;
     void writePort(uint16_t port, uint8_t value) override;
+    // The host as built, on the same bus.
+    void reset() override { *this = SisSmbusHost(base_, engine_.bus(), dataPort_); }
 
   private:
     // The data byte a port offset reaches, or null.

@@ -11,6 +11,10 @@ bool SmbusBus::attach(uint8_t address, SmbusSlave& slave) {
     return slaves_.emplace(address, &slave).second;
 }
 
+void SmbusBus::reset() {
+    for (const auto& [address, slave] : slaves_) slave->reset();
+}
+
 bool SmbusBus::byteData(uint8_t address, uint8_t command, uint8_t& data) {
     const auto it = slaves_.find(static_cast<uint8_t>(address & ~kReadBit));
     if (it == slaves_.end()) return false;

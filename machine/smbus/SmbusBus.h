@@ -19,6 +19,8 @@ class SmbusBus {
     // One byte-data transaction; bit 0 of address chooses read (1) or write.
     // False when nobody acknowledges the address or the command.
     bool byteData(uint8_t address, uint8_t command, uint8_t& data);
+    // A reset of the bus: every slave on it back to its power-on state.
+    void reset();
 
   private:
     std::map<uint8_t, SmbusSlave*> slaves_;

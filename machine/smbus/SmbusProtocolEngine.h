@@ -11,14 +11,16 @@ namespace qmv::machine {
 
 class SmbusProtocolEngine {
   public:
-    explicit SmbusProtocolEngine(SmbusBus& bus) : bus_(bus) {}
+    explicit SmbusProtocolEngine(SmbusBus& bus) : bus_(&bus) {}
+
+    SmbusBus& bus() const { return *bus_; }
 
     // address in 8-bit form; the read bit is ignored here.
     bool readByte(uint8_t address, uint8_t command, uint8_t& value) {
-        return bus_.byteData(static_cast<uint8_t>(address | 1), command, value);
+        return bus_->byteData(static_cast<uint8_t>(address | 1), command, value);
     }
     bool writeByte(uint8_t address, uint8_t command, uint8_t value) {
-        return bus_.byteData(static_cast<uint8_t>(address & 0xFE), command, value);
+        return bus_->byteData(static_cast<uint8_t>(address & 0xFE), command, value);
     }
     // Low byte from command, high byte from command + 1.
     bool readWord(uint8_t address, uint8_t command, uint16_t& value) {
@@ -61,7 +63,7 @@ class SmbusProtocolEngine {
     }
 
   private:
-    SmbusBus& bus_;
+    SmbusBus* bus_;
 };
 
 }  // namespace qmv::machine

@@ -12,6 +12,9 @@ class SmbusSlave {
     virtual ~SmbusSlave() = default;
     virtual bool writeByteData(uint8_t command, uint8_t data) = 0;
     virtual bool readByteData(uint8_t command, uint8_t& data) = 0;
+    // Back to the power-on state: the registers as the device comes up,
+    // nothing left of what was written since.
+    virtual void reset() = 0;
 };
 
 }  // namespace qmv::machine

@@ -1,5 +1,6 @@
 #include "machine/storagebox/StatusIndicator.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -28,6 +29,10 @@ bool StatusIndicator::writeByteData(uint8_t command, uint8_t data) {
         out << writes_.back().atMs << ' ' << int(command) << ' ' << int(data) << '\n';
     }
     return true;
+}
+
+void StatusIndicator::reset() {
+    std::fill(registers_.begin(), registers_.begin() + kSignatureRegister, uint8_t{0});
 }
 
 bool StatusIndicator::readByteData(uint8_t command, uint8_t& data) {

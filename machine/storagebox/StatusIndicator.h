@@ -29,6 +29,9 @@ class StatusIndicator final : public SmbusSlave {
 
     bool writeByteData(uint8_t command, uint8_t data) override;
     bool readByteData(uint8_t command, uint8_t& data) override;
+    // The registers below the signature come up zero; the record of the
+    // writes is kept, as the record file is.
+    void reset() override;
 
     uint8_t reg(uint8_t n) const { return registers_[n]; }
     // Each write is also appended to this file as "MS REGISTER VALUE" (empty: none).

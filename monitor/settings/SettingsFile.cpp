@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "BuildSettings.h"
 #include "monitor/settings/Wcdescomp.h"
@@ -129,25 +131,47 @@ bool keptWholeEncrypted(const std::string& text) {
 
 namespace {
 
+// [Email] values still to be written, in order.
+using PendingWrites = std::vector<std::pair<const char*, std::string>>;
+
+// Writes them as one rewrite of the file: the same file, and the same error
+// when it fails, as writing each with IniFile::writeString in turn.
+void writePending(const std::string& file, PendingWrites& pending) {
+    if (pending.empty()) return;
+    try {
+        IniDocument document = IniDocument::loadForUpdate(file);
+        for (const auto& [key, value] : pending) document.set(section::Email, key, value);
+        document.save(file);
+    } catch (const std::exception&) {
+        throw platform::IniFileError("Unable to write to " + file);
+    }
+    pending.clear();
+}
+
 // A missing key is written with its default so that the file always carries
-// the whole [Email] set; each write stands alone, as at the first start.
+// the whole [Email] set. The missing keys up to the next value to decrypt
+// are written together, so that a first start rewrites the file once rather
+// than once a key, and a write that fails still fails before a later value
+// is looked at.
 void readEncryptedKeys(const IniDocument& document, AppSettings& settings,
                        const AppSettings& defaults) {
     TWCDESComp cipher;
-    const platform::IniFile file(settings.SettingsFile);
+    PendingWrites pending;
     for (const EncryptedKey& entry : encryptedKeys()) {
         std::string& field = settings.*entry.field;
         const std::string& defaultValue = defaults.*entry.field;
         const auto value = document.get(section::Email, entry.key);
         if (!value) {
             field = defaultValue;
-            file.writeString(section::Email, entry.key, encrypt(cipher, defaultValue));
+            pending.emplace_back(entry.key, encrypt(cipher, defaultValue));
         } else if (value->empty()) {
             field = entry.emptyValueMeansDefault ? defaultValue : std::string();
         } else {
+            writePending(settings.SettingsFile, pending);
             field = cipher.DecryStrHex(*value, build::CipherKey);
         }
     }
+    writePending(settings.SettingsFile, pending);
 }
 
 bool isWrittenByDialog(KeyWriter writer, bool fiveVoltSensor) {

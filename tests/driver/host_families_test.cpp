@@ -334,6 +334,7 @@ struct PortSpy final : machine::PortDevice {
         return 0xFF;
     }
     void writePort(uint16_t, uint8_t) override { ++accesses; }
+    void reset() override {}
 };
 
 TEST_F(DriverFixture, SchBlocksStayInsideTheThirtyTwoByteBuffer) {

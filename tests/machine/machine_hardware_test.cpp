@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "machine/Machine.h"
+#include "machine/smbus/SchSmbusHost.h"
+#include "tests/support/TempFolder.h"
 
 namespace qmv::machine {
 namespace {
@@ -43,6 +45,47 @@ TEST(PciConfigSpace, MechanismOneReachesAddedFunctionsOnly) {
     EXPECT_EQ(ports.read(0xCFC), 0xFF);
     select(0x0000FB00);  // enable bit clear
     EXPECT_EQ(ports.read(0xCFC), 0xFF);
+}
+
+// The SCH host decodes its eight registers and the block buffer at 0x20; the
+// ports between them keep nothing and must not reach the buffer.
+TEST(SchSmbusHost, PortsBetweenRegistersAndBlockBufferKeepNothing) {
+    SmbusBus bus;
+    SchSmbusHost host(0x0500, bus);
+    for (uint16_t port = 0x0508; port < 0x0520; ++port) host.writePort(port, 0x5A);
+    for (uint16_t port = 0x0508; port < 0x0540; ++port) EXPECT_EQ(host.readPort(port), 0) << port;
+}
+
+// The board's own devices and the status indicator on the chipset's SMBus
+// come back from a reset as a machine built afresh has them; the driver tests
+// cover the chipset hosts and chips.
+TEST(MachineReset, BoardDevicesAndTheIndicatorComeUpAsBuilt) {
+    test::TempFolder folder;
+    const std::string text =
+        "[smbus-host]\n[sensor-chip]\n[isa-monitor]\n[chipset]\nfamily = intel-ich\n"
+        "[status-indicator]\n";
+    auto fresh = build(text);
+    auto used = build(text);
+    used->setStateFolder(folder.path());
+    auto& indicator = *used->statusIndicator();
+    indicator.writeByteData(0x01, 0x33);
+    indicator.writeByteData(0xF8, 0x00);  // refused: the signature is read-only
+    auto& ports = used->board().ports();
+    ports.write(0xF040 + 4, 0xA1);  // SMBus host address register
+    ports.write(0x295, 0x4E);       // ISA monitor: bank select register
+    ports.write(0x296, 0x84);
+    ports.write(0xCF8, 0x12);  // PCI address latch
+    used->reset();
+
+    for (uint8_t reg : {0x01, 0xF8, 0xFF})
+        EXPECT_EQ(indicator.reg(reg), fresh->statusIndicator()->reg(reg)) << +reg;
+    EXPECT_EQ(indicator.writes().size(), 2u) << "the record of the writes is kept";
+    for (uint16_t port : {0xF044, 0xCF8}) {
+        EXPECT_EQ(ports.read(port), fresh->board().ports().read(port)) << port;
+    }
+    ports.write(0x295, 0x4E);
+    fresh->board().ports().write(0x295, 0x4E);
+    EXPECT_EQ(ports.read(0x296), fresh->board().ports().read(0x296));
 }
 
 TEST(PhysicalMemory, WordsAtAnyAlignmentWithinTheInstalledSize) {

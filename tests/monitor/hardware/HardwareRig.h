@@ -30,6 +30,7 @@ class ScriptedBankedChip final : public machine::SmbusSlave {
         data = it == registers.end() ? 0x00 : it->second;
         return true;
     }
+    void reset() override { bank = 0; }
 };
 
 class CountingPorts final : public PortAccess {
