@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <string>
 
 #include "bench/BenchMonitor.h"
 #include "jmb39x/JmbControllers.h"
@@ -20,26 +22,46 @@ using bench::BenchMonitor;
 
 constexpr int64_t kHourMs = 3600LL * 1000;
 
+// A fresh folder for the run's disks and log, before the machine loads.
+std::unique_ptr<machine::Machine> loadInFreshFolder(const std::filesystem::path& folder,
+                                                    const std::string& machineName) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    setenv("QMV_DISKS", (folder / "disks").c_str(), 1);
+    return machine::Machine::load(std::string(QMV_SOURCE_DIR "/machines/") + machineName);
+}
+
+// A monitor whose cycle runs the RAID step on one of the RAID machines.
+struct RaidRig {
+    RaidRig(const std::filesystem::path& folder, const std::string& machineName,
+            monitor::AppSettings& settings)
+        : pc(loadInFreshFolder(folder, machineName)),
+          m(folder, settings),
+          controllers(drives, m.clock),
+          services{m.host, pc->os(), m.app},
+          raid(settings, m.tables, controllers) {
+        pc->storage().setClock(&m.clock);
+        drives.add(pc->storage());
+        raid.SelectRaidBackend(services, m.process, m.form);
+    }
+
+    std::unique_ptr<machine::Machine> pc;
+    BenchMonitor m;
+    platform::DeviceRegistry drives;
+    jmb39x::JmbControllers controllers;
+    monitor::StartupServices services;
+    monitor::RaidMonitor raid;
+};
+
 void VirtualHourOfJmbRaidSteps(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / "qmv-raid-bench";
     for (auto _ : state) {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        setenv("QMV_DISKS", (folder / "disks").c_str(), 1);
-        auto pc = machine::Machine::load(QMV_SOURCE_DIR "/machines/raid-events");
         monitor::AppSettings settings;
         settings.RaidMonitorEnable = settings.PopupMessageAlarm = true;
-        BenchMonitor m(folder, settings);
-        pc->storage().setClock(&m.clock);
-        platform::DeviceRegistry drives;
-        drives.add(pc->storage());
-        jmb39x::JmbControllers controllers(drives, m.clock);
-        monitor::StartupServices services{m.host, pc->os(), m.app};
-        monitor::RaidMonitor raid(settings, m.tables, controllers);
-        raid.SelectRaidBackend(services, m.process, m.form);
-        m.cycle.hooks.raidStep = [&](monitor::MonitorCycle& c) { raid.RunRaidStep(c); };
-        m.runFor(kHourMs);
-        benchmark::DoNotOptimize(m.alarms.AlarmWord);
+        RaidRig rig(folder, "raid-events", settings);
+        rig.m.cycle.hooks.raidStep = [&](monitor::MonitorCycle& c) { rig.raid.RunRaidStep(c); };
+        rig.m.runFor(kHourMs);
+        benchmark::DoNotOptimize(rig.m.alarms.AlarmWord);
     }
     std::filesystem::remove_all(folder);
 }
@@ -53,26 +75,15 @@ void LongestCycleOfEachScenario(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / "qmv-raid-cycles-bench";
     int64_t longest = 0;
     for (auto _ : state) {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        setenv("QMV_DISKS", (folder / "disks").c_str(), 1);
-        auto pc = machine::Machine::load(std::string(QMV_SOURCE_DIR "/machines/") + name);
         monitor::AppSettings settings;
         settings.RaidMonitorEnable = true;
-        BenchMonitor m(folder, settings);
-        pc->storage().setClock(&m.clock);
-        platform::DeviceRegistry drives;
-        drives.add(pc->storage());
-        jmb39x::JmbControllers controllers(drives, m.clock);
-        monitor::StartupServices services{m.host, pc->os(), m.app};
-        monitor::RaidMonitor raid(settings, m.tables, controllers);
-        raid.SelectRaidBackend(services, m.process, m.form);
-        m.cycle.hooks.raidStep = [&](monitor::MonitorCycle& c) {
-            const int64_t start = m.clock.monotonicMs();
-            raid.RunRaidStep(c);
-            longest = std::max(longest, m.clock.monotonicMs() - start);
+        RaidRig rig(folder, name, settings);
+        rig.m.cycle.hooks.raidStep = [&](monitor::MonitorCycle& c) {
+            const int64_t start = rig.m.clock.monotonicMs();
+            rig.raid.RunRaidStep(c);
+            longest = std::max(longest, rig.m.clock.monotonicMs() - start);
         };
-        m.runFor(kHourMs);
+        rig.m.runFor(kHourMs);
     }
     std::filesystem::remove_all(folder);
     state.SetLabel(name);
