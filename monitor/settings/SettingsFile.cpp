@@ -132,19 +132,11 @@ bool keptWholeEncrypted(const std::string& text) {
 namespace {
 
 // [Email] values still to be written, in order.
-using PendingWrites = std::vector<std::pair<const char*, std::string>>;
+using PendingWrites = std::vector<std::pair<std::string, std::string>>;
 
-// Writes them as one rewrite of the file: the same file, and the same error
-// when it fails, as writing each with IniFile::writeString in turn.
 void writePending(const std::string& file, PendingWrites& pending) {
     if (pending.empty()) return;
-    try {
-        IniDocument document = IniDocument::loadForUpdate(file);
-        for (const auto& [key, value] : pending) document.set(section::Email, key, value);
-        document.save(file);
-    } catch (const std::exception&) {
-        throw platform::IniFileError("Unable to write to " + file);
-    }
+    platform::IniFile(file).writeStrings(section::Email, pending);
     pending.clear();
 }
 

@@ -27,15 +27,27 @@ bool IniFile::readBool(std::string_view section, std::string_view key, bool defa
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void IniFile::writeString(std::string_view section, std::string_view key,
-                          std::string_view value) const {
+void IniFile::update(const std::function<void(IniDocument&)>& change) const {
     try {
         IniDocument document = IniDocument::loadForUpdate(path_);
-        document.set(section, key, value);
+        change(document);
         document.save(path_);
     } catch (const std::exception&) {
         throw IniFileError("Unable to write to " + path_.string());
     }
+}
+
+void IniFile::writeString(std::string_view section, std::string_view key,
+                          std::string_view value) const {
+    update([&](IniDocument& document) { document.set(section, key, value); });
+}
+
+void IniFile::writeStrings(
+    std::string_view section,
+    const std::vector<std::pair<std::string, std::string>>& keyValues) const {
+    update([&](IniDocument& document) {
+        for (const auto& [key, value] : keyValues) document.set(section, key, value);
+    });
 }
 
 void IniFile::writeInteger(std::string_view section, std::string_view key,

@@ -14,11 +14,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qmv::platform {
+
+class IniDocument;
 
 class IniFile {
   public:
@@ -45,6 +49,10 @@ class IniFile {
     void writeInteger(std::string_view section, std::string_view key, std::int32_t value) const;
     // Writes "1" or "0".
     void writeBool(std::string_view section, std::string_view key, bool value) const;
+    // Several keys of one section, in order, in one rewrite of the file: the
+    // file, and the error, that writing each with writeString would give.
+    void writeStrings(std::string_view section,
+                      const std::vector<std::pair<std::string, std::string>>& keyValues) const;
 
     // Whether the section holds at least one key (as the class library's
     // SectionExists, which reads the section's key list; a header without
@@ -59,6 +67,10 @@ class IniFile {
     std::vector<std::string> readSections() const;
 
   private:
+    // Loads the file for update, changes it and saves it; any failure is the
+    // one IniFileError.
+    void update(const std::function<void(IniDocument&)>& change) const;
+
     std::filesystem::path path_;
 };
 
