@@ -1,5 +1,6 @@
 #include "monitor/program/ServiceJournal.h"
 
+#include "monitor/shell/MainForm.h"
 #include "platform/ui/headless/JournalLines.h"
 
 namespace qmv::monitor {
@@ -93,20 +94,11 @@ void ServiceJournal::cycleDone() {
     }
     if (!cleared.empty()) write(journal::kNotice, "alarm cleared: " + cleared);
 
-    const std::string raid = raidStates();
+    const std::string raid = shownRaidStates(form_, settings_);
     if (raid != raid_) {
         raid_ = raid;
         if (!raid.empty()) write(journal::kNotice, "RAID: " + raid);
     }
-}
-
-// The disks' cells and the volume's summary, as the window shows them.
-std::string ServiceJournal::raidStates() const {
-    if (!settings_.RaidMonitorEnable) return "";
-    std::string states =
-        "DISK0 " + form_.StringGrid1->cell(1, 1) + " | DISK1 " + form_.StringGrid1->cell(2, 1);
-    if (form_.RAIDStatus->visible()) states += " | " + form_.RAIDStatus->caption();
-    return states;
 }
 
 void ServiceJournal::write(const char* priority, const std::string& text) {

@@ -40,7 +40,6 @@ class ServiceJournal {
   private:
     bool isOn(const Alarm& alarm, bool wasOn) const;
     std::string describe(const Alarm& alarm) const;
-    std::string raidStates() const;
     void write(const char* priority, const std::string& text);
 
     std::ostream& out_;

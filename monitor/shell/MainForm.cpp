@@ -402,13 +402,12 @@ void TMainForm::BlinkTimerTimer() {
     tray_.modify(alarms_.BlinkPhase, trayTip());
 }
 
-// The two disk states and the volume's summary, while RAID is monitored.
-std::string TMainForm::raidLine() const {
-    if (!settings_.RaidMonitorEnable) return "";
-    std::string line =
-        " | DISK0 " + StringGrid1->cell(1, 1) + " | DISK1 " + StringGrid1->cell(2, 1);
-    if (RAIDStatus->visible()) line += " | " + RAIDStatus->caption();
-    return line;
+std::string shownRaidStates(const TMainFormDesign& form, const AppSettings& settings) {
+    if (!settings.RaidMonitorEnable) return "";
+    std::string states =
+        "DISK0 " + form.StringGrid1->cell(1, 1) + " | DISK1 " + form.StringGrid1->cell(2, 1);
+    if (form.RAIDStatus->visible()) states += " | " + form.RAIDStatus->caption();
+    return states;
 }
 
 void TMainForm::printCycleLine() {
@@ -438,7 +437,10 @@ void TMainForm::printCycleLine() {
     field(" | 5V ", V5_Lbl);
     field(" | 12V ", V12_Lbl);
     field(" | VCore ", VCore_Lbl);
-    if (settings_.RaidMonitorEnable) line += raidLine();
+    if (const std::string raid = shownRaidStates(*this, settings_); !raid.empty()) {
+        line += " | ";
+        line += raid;
+    }
     field(" | ", Message_Lbl);
     backend->statusLine(line);
 }

@@ -81,7 +81,6 @@ class TMainForm : public TMainFormDesign {
     void determineWindowsVersion();
     void determineBitness();
     void prepareRaidGrids();
-    std::string raidLine() const;
     bool anyMonitorEnabled() const;
     void trayCallback(intptr_t mouseMessage);
     void wireEvents();
@@ -108,5 +107,10 @@ class TMainForm : public TMainFormDesign {
     // leaves the destroyed timers alone.
     std::shared_ptr<bool> closing_ = std::make_shared<bool>(false);
 };
+
+// The disks' cells and the volume's summary as the main window shows them,
+// "DISK0 … | DISK1 …" and the summary when shown; empty while RAID is not
+// monitored.
+std::string shownRaidStates(const TMainFormDesign& form, const AppSettings& settings);
 
 }  // namespace qmv::monitor
