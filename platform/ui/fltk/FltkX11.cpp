@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <vector>
 
 namespace qmv::platform::x11 {
@@ -13,6 +14,25 @@ constexpr long kNetWmStateRemove = 0;
 constexpr long kNetWmStateAdd = 1;
 constexpr long kSourceApplication = 1;
 constexpr long kSystemTrayRequestDock = 0;
+
+// A client message of 32-bit values about window, sent to target.
+void sendClientMessage(Display* display, ::Window target, long eventMask, ::Window window,
+                       Atom type, std::initializer_list<long> values) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    std::copy(values.begin(), values.end(), event.xclient.data.l);
+    XSendEvent(display, target, 0, eventMask, &event);
+}
+
+// The same to the window manager, which listens on the root window.
+void tellWindowManager(Display* display, ::Window window, Atom type,
+                       std::initializer_list<long> values) {
+    sendClientMessage(display, DefaultRootWindow(display),
+                      SubstructureRedirectMask | SubstructureNotifyMask, window, type, values);
+}
 
 int g_trappedError = 0;
 
@@ -118,30 +138,15 @@ void setAbove(Display* display, ::Window window, bool above, bool fresh) {
         }
         if (!above) return;  // nothing to tell a window manager about a new window
     }
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = state;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = above ? kNetWmStateAdd : kNetWmStateRemove;
-    event.xclient.data.l[1] = static_cast<long>(stateAbove);
-    event.xclient.data.l[2] = 0;
-    event.xclient.data.l[3] = kSourceApplication;
-    const ::Window root = DefaultRootWindow(display);
-    XSendEvent(display, root, 0, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    tellWindowManager(display, window, state,
+                      {above ? kNetWmStateAdd : kNetWmStateRemove, static_cast<long>(stateAbove), 0,
+                       kSourceApplication});
 }
 
 void activate(Display* display, ::Window window) {
     if (display == nullptr || window == 0) return;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = atom(display, "_NET_ACTIVE_WINDOW");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = kSourceApplication;
-    event.xclient.data.l[1] = CurrentTime;
-    const ::Window root = DefaultRootWindow(display);
-    XSendEvent(display, root, 0, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    tellWindowManager(display, window, atom(display, "_NET_ACTIVE_WINDOW"),
+                      {kSourceApplication, CurrentTime});
 }
 
 bool aboveInProperty(Display* display, ::Window window) {
@@ -221,15 +226,8 @@ bool workArea(Display* display, int& x, int& y, int& w, int& h) {
 bool requestDock(Display* display, ::Window tray, ::Window icon) {
     if (display == nullptr || tray == 0 || icon == 0) return false;
     ErrorTrap trap(display);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = tray;
-    event.xclient.message_type = atom(display, "_NET_SYSTEM_TRAY_OPCODE");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = CurrentTime;
-    event.xclient.data.l[1] = kSystemTrayRequestDock;
-    event.xclient.data.l[2] = static_cast<long>(icon);
-    XSendEvent(display, tray, 0, NoEventMask, &event);
+    sendClientMessage(display, tray, NoEventMask, tray, atom(display, "_NET_SYSTEM_TRAY_OPCODE"),
+                      {CurrentTime, kSystemTrayRequestDock, static_cast<long>(icon)});
     return !trap.failed();
 }
 
