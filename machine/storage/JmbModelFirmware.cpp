@@ -1,6 +1,7 @@
 // The controller firmware's side of the mailbox: wake-up recognition,
 // command blocks in, scrambled replies out. Written from the block formats
-// with its own bit-by-bit CRC, independent of the host library's tables.
+// with its own CRC and scrambler, independent of the host library's.
+#include <array>
 #include <cstring>
 
 #include "machine/storage/JmbModelPresented.h"
@@ -39,31 +40,48 @@ void put32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-uint32_t clock32(uint32_t reg) {
+constexpr uint32_t clock32(uint32_t reg) {
     for (int i = 0; i < 32; ++i) reg = (reg & 0x80000000u) ? (reg << 1) ^ kPolynomial : reg << 1;
     return reg;
 }
 
+// The CRC register shifted through eight bits of the polynomial division,
+// for each value of its top byte: every block in and out is checked, so
+// the bit rule is worked out once.
+constexpr std::array<uint32_t, 256> kCrcByteSteps = [] {
+    std::array<uint32_t, 256> steps{};
+    for (uint32_t top = 0; top < 256; ++top) {
+        uint32_t reg = top << 24;
+        for (int i = 0; i < 8; ++i) reg = (reg & 0x80000000u) ? (reg << 1) ^ kPolynomial : reg << 1;
+        steps[top] = reg;
+    }
+    return steps;
+}();
+
+// Over the words before the CRC field, each word's bytes high byte first.
 uint32_t blockCrc(const uint8_t* block) {
     uint32_t reg = kSeed;
     for (uint32_t w = 0; w < kCrcOffset; w += 4) {
-        for (int b = 3; b >= 0; --b) {
-            reg ^= static_cast<uint32_t>(block[w + b]) << 24;
-            for (int i = 0; i < 8; ++i)
-                reg = (reg & 0x80000000u) ? (reg << 1) ^ kPolynomial : reg << 1;
-        }
+        for (int b = 3; b >= 0; --b) reg = (reg << 8) ^ kCrcByteSteps[(reg >> 24) ^ block[w + b]];
     }
     return reg;
 }
 
-void scramble(const uint8_t* in, uint8_t* out) {
+// The scrambler's register runs from the same seed for every sector, so
+// the mask of each word is the same for every block.
+constexpr std::array<uint32_t, kSectorSize / 4> kScrambleMasks = [] {
+    std::array<uint32_t, kSectorSize / 4> masks{};
     uint32_t state = kSeed;
-    for (uint32_t w = 0; w < kSectorSize; w += 4) {
-        uint32_t word = le32(in + w);
-        for (int k = 0; k < 32; ++k) word ^= ((state >> kScrambleTaps[k]) & 1u) << k;
-        put32(out + w, word);
+    for (uint32_t& mask : masks) {
+        for (int k = 0; k < 32; ++k) mask |= ((state >> kScrambleTaps[k]) & 1u) << k;
         state = clock32(state);
     }
+    return masks;
+}();
+
+void scramble(const uint8_t* in, uint8_t* out) {
+    for (uint32_t w = 0; w < kSectorSize; w += 4)
+        put32(out + w, le32(in + w) ^ kScrambleMasks[w / 4]);
 }
 
 int wakeType(const uint8_t* block) {
